@@ -1,0 +1,56 @@
+// The sentence pair: counts the words of two sentences and writes the verdict.
+#ifndef QUARVELO_FRASI_H
+#define QUARVELO_FRASI_H
+
+#include <iostream>
+#include <string>
+
+class frasi {
+public:
+    frasi(std::string a, std::string b)
+    {
+        A = a;
+        B = b;
+    }
+
+    // Words are counted by blanks alone, from the second character on: a
+    // leading blank is not a boundary, but each later blank is, even when
+    // blanks stand side by side or at the end.
+    int contaParole(std::string x) const
+    {
+        int k = 0;
+        int conta = 0;
+        int aumenta = 0;
+        while (k != -1) {
+            const std::string::size_type trovato =
+                x.find(' ', static_cast<std::string::size_type>(aumenta) + 1);
+            k = trovato == std::string::npos ? -1 : static_cast<int>(trovato);
+            if (k != -1) {
+                aumenta = k;
+                conta = conta + 1;
+            }
+        }
+        return conta + 1;
+    }
+
+    void stampaContaParole() const
+    {
+        std::cout << std::endl << std::endl;
+        const int paroleA = contaParole(A);
+        const int paroleB = contaParole(B);
+        if (paroleA > paroleB) {
+            std::cout << "la prima frase ha piu' parole:\t" << paroleA << std::endl;
+        } else if (paroleB > paroleA) {
+            std::cout << "la seconda frase ha piu' parole:\t" << paroleB << std::endl;
+        } else {
+            std::cout << "le due frasi hanno lo stesso numero di parole:\t" << paroleA
+                      << std::endl;
+        }
+    }
+
+protected:
+    std::string A;
+    std::string B;
+};
+
+#endif

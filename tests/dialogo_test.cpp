@@ -1,0 +1,241 @@
+// The whole program, run as a user or a script would run it.
+#include "casi.h"
+#include "processo.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <fcntl.h>
+#include <poll.h>
+#include <unistd.h>
+
+namespace {
+
+const std::string titolo = "QUARVELO\n";
+const std::string domanda = "\ninserisci la frase:\n";
+const std::string ancora = "\ninserisci massimo 300 caratteri:\n";
+const std::string prima = "\n\nla prima frase ha piu' parole:\t";
+const std::string seconda = "\n\nla seconda frase ha piu' parole:\t";
+const std::string pari = "\n\nle due frasi hanno lo stesso numero di parole:\t";
+
+std::string di(std::size_t n, const std::string& pezzo = "a")
+{
+    std::string s;
+    for (std::size_t i = 0; i < n; ++i) {
+        s += pezzo;
+    }
+    return s;
+}
+
+struct casoDialogo {
+    const char* nome;
+    std::string ingresso;
+    std::string uscita;
+    friend void PrintTo(const casoDialogo& caso, std::ostream* os) { *os << caso.nome; }
+};
+
+class dialogoTest : public testing::TestWithParam<casoDialogo> {};
+
+TEST_P(dialogoTest, UscitaEsattaStatoZeroNienteSuStderr)
+{
+    const esito r = esegui(GetParam().ingresso);
+    EXPECT_EQ(r.out, GetParam().uscita);
+    EXPECT_EQ(r.err, "");
+    EXPECT_EQ(r.stato, 0);
+}
+
+// 300 bytes with 100 blanks: 101 words, so the verdict shows that the whole
+// line was kept.
+const std::string trecento = di(100, "ab ");
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, dialogoTest,
+    testing::Values(
+        casoDialogo{"esempio", "uno due tre\nuno\n", titolo + domanda + domanda + prima + "3\n"},
+        casoDialogo{"secondaPiuLunga", "uno\nuno due\n", titolo + domanda + domanda + seconda + "2\n"},
+        casoDialogo{"ingressoVuoto", "", titolo + domanda + domanda + pari + "1\n"},
+        casoDialogo{"trecentoAccettati", trecento + "\nx\n",
+                    titolo + domanda + domanda + prima + "101\n"},
+        casoDialogo{"trecentounoRifiutati", trecento + "b\nuno\ndue\n",
+                    titolo + domanda + ancora + domanda + pari + "1\n"},
+        casoDialogo{"treRifiutiDiFila",
+                    di(301) + "\n" + di(5000) + "\n" + di(302) + "\nuno due\nuno\n",
+                    titolo + domanda + ancora + ancora + ancora + domanda + prima + "2\n"},
+        casoDialogo{"rifiutoNellaSecondaFrase", "uno\n" + di(400) + "\nuno due tre\n",
+                    titolo + domanda + domanda + ancora + seconda + "3\n"},
+        casoDialogo{"trecentoConCrlf", trecento + "\r\nx\r\n",
+                    titolo + domanda + domanda + prima + "101\n"},
+        casoDialogo{"crNonFinaleConta", di(150) + "\r" + di(150) + "\nuno\nuno\n",
+                    titolo + domanda + ancora + domanda + pari + "1\n"},
+        casoDialogo{"soloUnCrTolto", di(300) + "\r\r\nuno\nuno\n",
+                    titolo + domanda + ancora + domanda + pari + "1\n"},
+        casoDialogo{"lunghezzaInByte", di(151, "\xc3\xa8") + "\nuno\nuno due\n",
+                    titolo + domanda + ancora + domanda + seconda + "2\n"},
+        casoDialogo{"fineDopoLaPrimaFrase", "uno due\n", titolo + domanda + domanda + prima + "2\n"},
+        casoDialogo{"fineSenzaTerminatore", "uno due", titolo + domanda + domanda + prima + "2\n"},
+        casoDialogo{"lungaAllaFineSenzaTerminatore", di(301),
+                    titolo + domanda + ancora + domanda + pari + "1\n"},
+        casoDialogo{"lungaAllaFineConTerminatore", "uno due\n" + di(301) + "\n",
+                    titolo + domanda + domanda + ancora + prima + "2\n"},
+        casoDialogo{"soloBlankRestano", "   \na b\n", titolo + domanda + domanda + prima + "3\n"},
+        casoDialogo{"tabNonSepara", "uno\tdue\nuno due\n",
+                    titolo + domanda + domanda + seconda + "2\n"},
+        casoDialogo{"byteQualsiasi", std::string("a\0b c\xff\n\n", 8),
+                    titolo + domanda + domanda + prima + "2\n"}),
+    perNome());
+
+TEST(dialogo, ArgomentiIgnorati)
+{
+    const esito senza = esegui("uno due\nuno\n");
+    for (const std::vector<std::string>& argomenti :
+         {std::vector<std::string>{"--help"}, {"-x", "frase", ""}, {"--version"}}) {
+        const esito con = esegui("uno due\nuno\n", argomenti);
+        EXPECT_EQ(con.out, senza.out);
+        EXPECT_EQ(con.err, "");
+        EXPECT_EQ(con.stato, 0);
+    }
+}
+
+// Reads the child's output until it ends with `atteso`. A program that waits
+// for input without flushing its prompt never gets there; the generous limit
+// only turns that deadlock into a failure.
+bool attendiUscita(int fd, std::string& letto, const std::string& atteso)
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+    while (letto.size() < atteso.size() ||
+           letto.compare(letto.size() - atteso.size(), atteso.size(), atteso) != 0) {
+        const auto resto = std::chrono::duration_cast<std::chrono::milliseconds>(
+            limite - std::chrono::steady_clock::now());
+        pollfd p{fd, POLLIN, 0};
+        if (resto.count() <= 0 || ::poll(&p, 1, static_cast<int>(resto.count())) <= 0) {
+            return false;
+        }
+        char blocco[4096];
+        const ssize_t n = ::read(fd, blocco, sizeof blocco);
+        if (n <= 0) {
+            return false;
+        }
+        letto.append(blocco, static_cast<std::size_t>(n));
+    }
+    return true;
+}
+
+class tuboTest : public testing::TestWithParam<bool> {};
+
+TEST_P(tuboTest, OgniRichiestaArrivaPrimaDellaLettura)
+{
+    tubo in = apriTubo();
+    tubo out = apriTubo();
+    if (GetParam()) {
+        ASSERT_EQ(::fcntl(in.lettura.get(), F_SETFL, O_NONBLOCK), 0);
+    }
+    processo p({}, in.lettura.get(), out.scrittura.get(), STDERR_FILENO);
+    in.lettura.chiudi();
+    out.scrittura.chiudi();
+
+    std::string letto;
+    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, titolo + domanda)) << letto;
+    scriviTutto(in.scrittura.get(), di(301) + "\n");
+    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, ancora)) << letto;
+    scriviTutto(in.scrittura.get(), "uno due tre\n");
+    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, domanda)) << letto;
+    scriviTutto(in.scrittura.get(), "uno\n");
+    in.scrittura.chiudi();
+    letto += leggiTutto(out.lettura.get());
+    EXPECT_EQ(letto, titolo + domanda + ancora + domanda + prima + "3\n");
+    EXPECT_EQ(p.attendi(), 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(Tubo, tuboTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& istanza) {
+                             return istanza.param ? "NonBloccante" : "Bloccante";
+                         });
+
+TEST(dialogo, RigaEnormeConMemoriaLimitata)
+{
+#if defined(QUARVELO_SANITIZE)
+    GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
+#else
+    // 256 MiB through a pipe into a process allowed 64 MiB of address space:
+    // only a reader that lets the refused text stream past can finish.
+    const std::size_t megabyte = 1 << 20;
+    tubo in = apriTubo();
+    descrittore out = fileTemporaneo();
+    descrittore err = fileTemporaneo();
+    processo p({}, in.lettura.get(), out.get(), err.get(), 64 * megabyte);
+    in.lettura.chiudi();
+    std::thread scrittore([&in, megabyte] {
+        const std::string blocco(megabyte, 'x');
+        try {
+            for (int i = 0; i < 256; ++i) {
+                scriviTutto(in.scrittura.get(), blocco);
+            }
+            scriviTutto(in.scrittura.get(), "\nuno\nuno due\n");
+        } catch (const std::exception&) {
+            // The child died early; its status tells the test.
+        }
+        in.scrittura.chiudi();
+    });
+    const int stato = p.attendi();
+    scrittore.join();
+    ::lseek(out.get(), 0, SEEK_SET);
+    ::lseek(err.get(), 0, SEEK_SET);
+    EXPECT_EQ(leggiTutto(out.get()), titolo + domanda + ancora + domanda + seconda + "2\n");
+    EXPECT_EQ(leggiTutto(err.get()), "");
+    EXPECT_EQ(stato, 0);
+#endif
+}
+
+struct casoErrore {
+    const char* nome;
+    int (*ingresso)();  // the child's standard input; -1 closed
+    int (*uscita)();    // the child's standard output; -1 closed
+    std::string out;
+    std::string err;    // what standard error starts with
+    friend void PrintTo(const casoErrore& caso, std::ostream* os) { *os << caso.nome; }
+};
+
+int fileConDueFrasi() { return fileTemporaneo("uno\nuno due\n").rilascia(); }
+int cartella() { return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
+int chiuso() { return -1; }
+int devFull() { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }
+int catturata() { return fileTemporaneo().rilascia(); }
+
+class erroreTest : public testing::TestWithParam<casoErrore> {};
+
+TEST_P(erroreTest, UnaRigaSuStderrEStatoUno)
+{
+    const casoErrore& caso = GetParam();
+    descrittore in(caso.ingresso());
+    descrittore out(caso.uscita());
+    descrittore err = fileTemporaneo();
+    const int stato = processo({}, in.get(), out.get(), err.get()).attendi();
+    ::lseek(err.get(), 0, SEEK_SET);
+    const std::string scritto = leggiTutto(err.get());
+    EXPECT_EQ(stato, 1);
+    EXPECT_EQ(scritto.rfind(caso.err, 0), 0U) << scritto;
+    EXPECT_EQ(scritto.find('\n'), scritto.size() - 1) << scritto;
+    if (out.get() >= 0 && caso.uscita == catturata) {
+        ::lseek(out.get(), 0, SEEK_SET);
+        EXPECT_EQ(leggiTutto(out.get()), caso.out);
+    }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Casi, erroreTest,
+    testing::Values(
+        casoErrore{"ingressoCartella", cartella, catturata, titolo + domanda,
+                   "quarvelo: errore di lettura dallo standard input: "},
+        casoErrore{"ingressoChiuso", chiuso, catturata, titolo + domanda,
+                   "quarvelo: errore di lettura dallo standard input: "},
+        casoErrore{"uscitaPiena", fileConDueFrasi, devFull, "",
+                   "quarvelo: errore di scrittura sullo standard output"},
+        casoErrore{"uscitaChiusa", fileConDueFrasi, chiuso, "",
+                   "quarvelo: errore di scrittura sullo standard output"}),
+    perNome());
+
+} // namespace

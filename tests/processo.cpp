@@ -1,0 +1,181 @@
+#include "processo.h"
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <stdexcept>
+#include <system_error>
+
+#include <fcntl.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+[[noreturn]] void fallisci(const char* cosa)
+{
+    throw std::system_error(errno, std::generic_category(), cosa);
+}
+
+} // namespace
+
+descrittore& descrittore::operator=(descrittore&& altro) noexcept
+{
+    if (this != &altro) {
+        chiudi();
+        valore = altro.rilascia();
+    }
+    return *this;
+}
+
+descrittore::~descrittore() { chiudi(); }
+
+int descrittore::rilascia()
+{
+    const int fd = valore;
+    valore = -1;
+    return fd;
+}
+
+void descrittore::chiudi()
+{
+    if (valore >= 0) {
+        ::close(valore);
+        valore = -1;
+    }
+}
+
+tubo apriTubo()
+{
+    int fd[2];
+    if (::pipe2(fd, O_CLOEXEC) != 0) {
+        fallisci("pipe2");
+    }
+    return {descrittore(fd[0]), descrittore(fd[1])};
+}
+
+descrittore fileTemporaneo(const std::string& contenuto)
+{
+    const char* cartella = std::getenv("TMPDIR");
+    std::string modello = std::string(cartella != nullptr ? cartella : "/tmp") + "/quarvelo.XXXXXX";
+    descrittore fd(::mkostemp(modello.data(), O_CLOEXEC));
+    if (fd.get() < 0) {
+        fallisci("mkostemp");
+    }
+    ::unlink(modello.c_str());
+    scriviTutto(fd.get(), contenuto);
+    if (::lseek(fd.get(), 0, SEEK_SET) != 0) {
+        fallisci("lseek");
+    }
+    return fd;
+}
+
+std::string leggiTutto(int fd)
+{
+    std::string dati;
+    char blocco[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, blocco, sizeof blocco);
+        if (n > 0) {
+            dati.append(blocco, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            return dati;
+        } else if (errno != EINTR) {
+            fallisci("read");
+        }
+    }
+}
+
+void scriviTutto(int fd, const std::string& dati)
+{
+    std::size_t fatto = 0;
+    while (fatto < dati.size()) {
+        const ssize_t n = ::write(fd, dati.data() + fatto, dati.size() - fatto);
+        if (n > 0) {
+            fatto += static_cast<std::size_t>(n);
+        } else if (errno != EINTR) {
+            fallisci("write");
+        }
+    }
+}
+
+processo::processo(const std::vector<std::string>& argomenti, int in, int out, int err,
+                   rlim_t limiteMemoria)
+{
+    std::vector<std::string> parole{QUARVELO_ESEGUIBILE};
+    parole.insert(parole.end(), argomenti.begin(), argomenti.end());
+    std::vector<char*> argv;
+    for (auto& parola : parole) {
+        argv.push_back(parola.data());
+    }
+    argv.push_back(nullptr);
+
+    // The writing side of a test must see EPIPE, not die of SIGPIPE.
+    std::signal(SIGPIPE, SIG_IGN);
+
+    pid = ::fork();
+    if (pid < 0) {
+        fallisci("fork");
+    }
+    if (pid == 0) {
+        // Only async-signal-safe calls from here to exec. Sources go above 2
+        // first, so that placing one stream cannot overwrite another's source.
+        const int sorgenti[3] = {in, out, err};
+        int alte[3];
+        for (int i = 0; i < 3; ++i) {
+            alte[i] = sorgenti[i] < 0 ? -1 : ::fcntl(sorgenti[i], F_DUPFD_CLOEXEC, 3);
+        }
+        for (int i = 0; i < 3; ++i) {
+            if (alte[i] < 0) {
+                ::close(i);
+            } else if (::dup2(alte[i], i) < 0) {
+                ::_exit(126);
+            }
+        }
+        struct sigaction predefinita = {};
+        predefinita.sa_handler = SIG_DFL;
+        ::sigaction(SIGPIPE, &predefinita, nullptr);
+        if (limiteMemoria != RLIM_INFINITY) {
+            const rlimit limite{limiteMemoria, limiteMemoria};
+            if (::setrlimit(RLIMIT_AS, &limite) != 0) {
+                ::_exit(126);
+            }
+        }
+        ::execv(argv[0], argv.data());
+        ::_exit(127);
+    }
+}
+
+processo::~processo()
+{
+    if (pid > 0) {
+        ::kill(pid, SIGKILL);
+        attendi();
+    }
+}
+
+int processo::attendi()
+{
+    int stato = 0;
+    while (::waitpid(pid, &stato, 0) < 0) {
+        if (errno != EINTR) {
+            fallisci("waitpid");
+        }
+    }
+    pid = -1;
+    return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
+}
+
+esito esegui(const std::string& ingresso, const std::vector<std::string>& argomenti)
+{
+    descrittore in = fileTemporaneo(ingresso);
+    descrittore out = fileTemporaneo();
+    descrittore err = fileTemporaneo();
+    esito risultato;
+    risultato.stato = processo(argomenti, in.get(), out.get(), err.get()).attendi();
+    ::lseek(out.get(), 0, SEEK_SET);
+    ::lseek(err.get(), 0, SEEK_SET);
+    risultato.out = leggiTutto(out.get());
+    risultato.err = leggiTutto(err.get());
+    return risultato;
+}

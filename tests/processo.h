@@ -1,0 +1,65 @@
+// Runs the built quarvelo as a child process with chosen standard streams.
+#ifndef QUARVELO_TEST_PROCESSO_H
+#define QUARVELO_TEST_PROCESSO_H
+
+#include <string>
+#include <vector>
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+// A file descriptor that closes itself.
+class descrittore {
+public:
+    descrittore() = default;
+    explicit descrittore(int fd) : valore(fd) {}
+    descrittore(descrittore&& altro) noexcept : valore(altro.rilascia()) {}
+    descrittore& operator=(descrittore&& altro) noexcept;
+    descrittore(const descrittore&) = delete;
+    descrittore& operator=(const descrittore&) = delete;
+    ~descrittore();
+
+    int get() const { return valore; }
+    int rilascia();
+    void chiudi();
+
+private:
+    int valore = -1;
+};
+
+struct tubo {
+    descrittore lettura;
+    descrittore scrittura;
+};
+
+tubo apriTubo();
+descrittore fileTemporaneo(const std::string& contenuto = {});
+std::string leggiTutto(int fd);
+void scriviTutto(int fd, const std::string& dati);
+
+// The child's standard streams are the given descriptors; -1 leaves one closed.
+class processo {
+public:
+    processo(const std::vector<std::string>& argomenti, int in, int out, int err,
+             rlim_t limiteMemoria = RLIM_INFINITY);
+    processo(const processo&) = delete;
+    processo& operator=(const processo&) = delete;
+    ~processo();
+
+    // The exit status, or 128 plus the signal that ended the child.
+    int attendi();
+
+private:
+    pid_t pid = -1;
+};
+
+struct esito {
+    std::string out;
+    std::string err;
+    int stato = -1;
+};
+
+// The usual run: standard input is a file holding `ingresso`.
+esito esegui(const std::string& ingresso, const std::vector<std::string>& argomenti = {});
+
+#endif
