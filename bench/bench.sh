@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Reading speed and memory on one huge line, beside wc -l and cat.
+#
+# Makes a file of one line of QUARVELO_BENCH_MIB MiB (default 1024) followed
+# by two short lines, then times, alternating, RUNS rounds (default 5) of
+#   quarvelo < FILE      wc -l FILE      cat FILE > /dev/null
+# and prints the medians, the ratios and the peak resident memory of quarvelo
+# on that file and on a two-line input. Needs GNU time (/usr/bin/time).
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+mib=${QUARVELO_BENCH_MIB:-1024}
+runs=${RUNS:-5}
+work=$(mktemp -d "${TMPDIR:-/tmp}/quarvelo-bench.XXXXXX")
+trap 'rm -rf "$work"' EXIT
+
+scripts/deps cmake make g++ time coreutils
+cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
+cmake --build build/release -j "$(nproc)" >/dev/null
+quarvelo=build/release/src/quarvelo
+
+data=$work/huge.txt
+head -c "$((mib * 1024 * 1024))" /dev/zero | tr '\0' x >"$data"
+printf '\nuno\nuno due\n' >>"$data"
+printf 'uno\nuno due\n' >"$work/small.txt"
+
+# The program must still be right on the huge line before its time means anything.
+expected=$'QUARVELO\n\ninserisci la frase:\n\ninserisci massimo 300 caratteri:\n\ninserisci la frase:\n\n\nla seconda frase ha piu\' parole:\t2'
+[ "$("$quarvelo" <"$data")" = "$expected" ] || { echo "bench: wrong output on the huge line" >&2; exit 1; }
+
+# run NAME COMMAND...: appends "seconds peak-KiB" for one run to $work/NAME.
+run() {
+    local name=$1 start end
+    shift
+    start=$EPOCHREALTIME
+    /usr/bin/time -f %M -o "$work/rss" "$@"
+    end=$EPOCHREALTIME
+    echo "$(awk -v s="$start" -v e="$end" 'BEGIN { printf "%.4f", e - s }') $(cat "$work/rss")" >>"$work/$name"
+}
+
+cat "$data" >/dev/null # into the page cache
+for _ in $(seq "$runs"); do
+    run quarvelo sh -c '"$0" <"$1" >/dev/null' "$quarvelo" "$data"
+    run wc sh -c 'wc -l "$0" >/dev/null' "$data"
+    run cat sh -c 'cat "$0" >/dev/null' "$data"
+    run small sh -c '"$0" <"$1" >/dev/null' "$quarvelo" "$work/small.txt"
+done
+
+median() { sort -n | awk '{ v[NR] = $1 } END { print (NR % 2) ? v[(NR + 1) / 2] : (v[NR / 2] + v[NR / 2 + 1]) / 2 }'; }
+col() { cut -d' ' -f"$2" "$work/$1" | median; }
+
+q=$(col quarvelo 1) w=$(col wc 1) c=$(col cat 1)
+qm=$(col quarvelo 2) sm=$(col small 2)
+
+printf 'file: one line of %d MiB, then two short lines; %d alternating runs, medians\n' "$mib" "$runs"
+printf '%-28s %10s %12s\n' command 'wall (s)' 'peak (KiB)'
+printf '%-28s %10s %12s\n' 'quarvelo < FILE' "$q" "$qm" 'wc -l FILE' "$w" "$(col wc 2)" \
+    'cat FILE > /dev/null' "$c" "$(col cat 2)" 'quarvelo, two-line input' "$(col small 1)" "$sm"
+awk -v q="$q" -v w="$w" -v c="$c" -v qm="$qm" -v sm="$sm" 'BEGIN {
+    printf "quarvelo / wc -l: %.2f (target <= 1)   %s\n", q / w, q <= w ? "met" : "MISSED"
+    printf "quarvelo / cat:   %.2f (target <= 1.5) %s\n", q / c, q <= 1.5 * c ? "met" : "MISSED"
+    printf "peak memory over the two-line run: %d KiB (target <= 1536) %s\n", qm - sm, qm - sm <= 1536 ? "met" : "MISSED"
+}'
