@@ -22,7 +22,7 @@ public:
     };
 
     // What cat(1) reads at a time: few system calls even for a huge line.
-    static constexpr std::size_t capienzaPredefinita = 128 * 1024;
+    static constexpr std::size_t capienzaPredefinita = std::size_t{128} * 1024;
 
     righeLimitate(int fd, std::size_t tieni, std::size_t capienza = capienzaPredefinita)
         : descrittore(fd), massimo(tieni), buffer(std::max<std::size_t>(capienza, 1))
@@ -33,7 +33,7 @@ public:
     // feed and without a carriage return right before that line feed. A line
     // longer than `tieni` is therefore cut to exactly `tieni` bytes, which is
     // all a length test needs to see that it is too long.
-    esito leggi(std::string& riga)
+    [[nodiscard]] esito leggi(std::string& riga)
     {
         riga.clear();
         codice = 0;
@@ -72,7 +72,7 @@ public:
         return iniziata ? esito::riga : esito::fine;
     }
 
-    int errore() const { return codice; }
+    [[nodiscard]] int errore() const { return codice; }
 
 private:
     void aggiungi(std::string& riga, const char* da, std::size_t n) const

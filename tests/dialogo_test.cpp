@@ -56,7 +56,8 @@ INSTANTIATE_TEST_SUITE_P(
     Casi, dialogoTest,
     testing::Values(
         casoDialogo{"esempio", "uno due tre\nuno\n", titolo + domanda + domanda + prima + "3\n"},
-        casoDialogo{"secondaPiuLunga", "uno\nuno due\n", titolo + domanda + domanda + seconda + "2\n"},
+        casoDialogo{"secondaPiuLunga", "uno\nuno due\n",
+                    titolo + domanda + domanda + seconda + "2\n"},
         casoDialogo{"ingressoVuoto", "", titolo + domanda + domanda + pari + "1\n"},
         casoDialogo{"trecentoAccettati", trecento + "\nx\n",
                     titolo + domanda + domanda + prima + "101\n"},
@@ -75,7 +76,8 @@ INSTANTIATE_TEST_SUITE_P(
                     titolo + domanda + ancora + domanda + pari + "1\n"},
         casoDialogo{"lunghezzaInByte", di(151, "\xc3\xa8") + "\nuno\nuno due\n",
                     titolo + domanda + ancora + domanda + seconda + "2\n"},
-        casoDialogo{"fineDopoLaPrimaFrase", "uno due\n", titolo + domanda + domanda + prima + "2\n"},
+        casoDialogo{"fineDopoLaPrimaFrase", "uno due\n",
+                    titolo + domanda + domanda + prima + "2\n"},
         casoDialogo{"fineSenzaTerminatore", "uno due", titolo + domanda + domanda + prima + "2\n"},
         casoDialogo{"lungaAllaFineSenzaTerminatore", di(301),
                     titolo + domanda + ancora + domanda + pari + "1\n"},
@@ -162,13 +164,13 @@ TEST(dialogo, RigaEnormeConMemoriaLimitata)
 #else
     // 256 MiB through a pipe into a process allowed 64 MiB of address space:
     // only a reader that lets the refused text stream past can finish.
-    const std::size_t megabyte = 1 << 20;
+    constexpr std::size_t megabyte = 1 << 20;
     tubo in = apriTubo();
     descrittore out = fileTemporaneo();
     descrittore err = fileTemporaneo();
     processo p({}, in.lettura.get(), out.get(), err.get(), 64 * megabyte);
     in.lettura.chiudi();
-    std::thread scrittore([&in, megabyte] {
+    std::thread scrittore([&in] {
         const std::string blocco(megabyte, 'x');
         try {
             for (int i = 0; i < 256; ++i) {
@@ -192,18 +194,33 @@ TEST(dialogo, RigaEnormeConMemoriaLimitata)
 
 struct casoErrore {
     const char* nome;
-    int (*ingresso)();  // the child's standard input; -1 closed
-    int (*uscita)();    // the child's standard output; -1 closed
+    int (*ingresso)(); // the child's standard input; -1 closed
+    int (*uscita)();   // the child's standard output; -1 closed
     std::string out;
-    std::string err;    // what standard error starts with
+    std::string err; // what standard error starts with
     friend void PrintTo(const casoErrore& caso, std::ostream* os) { *os << caso.nome; }
 };
 
-int fileConDueFrasi() { return fileTemporaneo("uno\nuno due\n").rilascia(); }
-int cartella() { return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC); }
-int chiuso() { return -1; }
-int devFull() { return ::open("/dev/full", O_WRONLY | O_CLOEXEC); }
-int catturata() { return fileTemporaneo().rilascia(); }
+int fileConDueFrasi()
+{
+    return fileTemporaneo("uno\nuno due\n").rilascia();
+}
+int cartella()
+{
+    return ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+}
+int chiuso()
+{
+    return -1;
+}
+int devFull()
+{
+    return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
+}
+int catturata()
+{
+    return fileTemporaneo().rilascia();
+}
 
 class erroreTest : public testing::TestWithParam<casoErrore> {};
 
@@ -227,15 +244,14 @@ TEST_P(erroreTest, UnaRigaSuStderrEStatoUno)
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, erroreTest,
-    testing::Values(
-        casoErrore{"ingressoCartella", cartella, catturata, titolo + domanda,
-                   "quarvelo: errore di lettura dallo standard input: "},
-        casoErrore{"ingressoChiuso", chiuso, catturata, titolo + domanda,
-                   "quarvelo: errore di lettura dallo standard input: "},
-        casoErrore{"uscitaPiena", fileConDueFrasi, devFull, "",
-                   "quarvelo: errore di scrittura sullo standard output"},
-        casoErrore{"uscitaChiusa", fileConDueFrasi, chiuso, "",
-                   "quarvelo: errore di scrittura sullo standard output"}),
+    testing::Values(casoErrore{"ingressoCartella", cartella, catturata, titolo + domanda,
+                               "quarvelo: errore di lettura dallo standard input: "},
+                    casoErrore{"ingressoChiuso", chiuso, catturata, titolo + domanda,
+                               "quarvelo: errore di lettura dallo standard input: "},
+                    casoErrore{"uscitaPiena", fileConDueFrasi, devFull, "",
+                               "quarvelo: errore di scrittura sullo standard output"},
+                    casoErrore{"uscitaChiusa", fileConDueFrasi, chiuso, "",
+                               "quarvelo: errore di scrittura sullo standard output"}),
     perNome());
 
 } // namespace

@@ -7,8 +7,6 @@
 
 namespace {
 
-const frasi coppiaVuota("", "");
-
 struct casoConta {
     const char* frase;
     int parole;
@@ -22,21 +20,16 @@ class contaParoleTest : public testing::TestWithParam<casoConta> {};
 
 TEST_P(contaParoleTest, ContaUnaParolaPiuOgniBlankDalSecondoCarattere)
 {
-    EXPECT_EQ(coppiaVuota.contaParole(GetParam().frase), GetParam().parole)
+    EXPECT_EQ(frasi::contaParole(GetParam().frase), GetParam().parole)
         << "frase: \"" << GetParam().frase << '"';
 }
 
 INSTANTIATE_TEST_SUITE_P(Casi, contaParoleTest,
-                         testing::Values(casoConta{"", 1},
-                                         casoConta{"parola", 1},
-                                         casoConta{"tre parole qui", 3},
-                                         casoConta{"due  blank", 3},
-                                         casoConta{" iniziale", 1},
-                                         casoConta{"  iniziali", 2},
-                                         casoConta{"finale ", 2},
-                                         casoConta{" ", 1},
-                                         casoConta{"  ", 2},
-                                         casoConta{"tab\tnon separa", 2},
+                         testing::Values(casoConta{"", 1}, casoConta{"parola", 1},
+                                         casoConta{"tre parole qui", 3}, casoConta{"due  blank", 3},
+                                         casoConta{" iniziale", 1}, casoConta{"  iniziali", 2},
+                                         casoConta{"finale ", 2}, casoConta{" ", 1},
+                                         casoConta{"  ", 2}, casoConta{"tab\tnon separa", 2},
                                          casoConta{"a\nb\rc\vd\fe", 1},
                                          casoConta{"x y z w v u t s r q", 10}));
 
@@ -79,7 +72,8 @@ INSTANTIATE_TEST_SUITE_P(
         casoVerdetto{"uno", "uno due", "la seconda frase ha piu' parole:\t2"},
         casoVerdetto{"uno due", "tre quattro", "le due frasi hanno lo stesso numero di parole:\t2"},
         casoVerdetto{"", "", "le due frasi hanno lo stesso numero di parole:\t1"},
-        casoVerdetto{"uno  due", "uno due tre", "le due frasi hanno lo stesso numero di parole:\t3"},
+        casoVerdetto{"uno  due", "uno due tre",
+                     "le due frasi hanno lo stesso numero di parole:\t3"},
         // The first sentence stays A even when it is the shorter one.
         casoVerdetto{"a b", "a b c d e f g h i j k l", "la seconda frase ha piu' parole:\t12"}));
 

@@ -28,7 +28,10 @@ descrittore& descrittore::operator=(descrittore&& altro) noexcept
     return *this;
 }
 
-descrittore::~descrittore() { chiudi(); }
+descrittore::~descrittore()
+{
+    chiudi();
+}
 
 int descrittore::rilascia()
 {

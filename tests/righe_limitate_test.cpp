@@ -60,20 +60,20 @@ TEST_P(righeLimitateTest, StessoRisultatoConOgniCapienza)
     }
 }
 
-std::string di(std::size_t n, char c = 'a') { return std::string(n, c); }
+std::string di(std::size_t n, char c = 'a')
+{
+    return std::string(n, c);
+}
 
 INSTANTIATE_TEST_SUITE_P(
     Casi, righeLimitateTest,
     testing::Values(
-        casoRighe{"vuoto", "", 5, {}},
-        casoRighe{"rigaVuota", "\n", 5, {""}},
+        casoRighe{"vuoto", "", 5, {}}, casoRighe{"rigaVuota", "\n", 5, {""}},
         casoRighe{"piuRighe", "uno\ndue\n\ntre\n", 5, {"uno", "due", "", "tre"}},
         casoRighe{"senzaTerminatore", "uno\ndue", 5, {"uno", "due"}},
         casoRighe{"crlf", "uno\r\ndue\r\n", 5, {"uno", "due"}},
-        casoRighe{"soloCrlf", "\r\n", 5, {""}},
-        casoRighe{"crInterno", "a\rb\n", 5, {"a\rb"}},
-        casoRighe{"dueCr", "ab\r\r\n", 5, {"ab\r"}},
-        casoRighe{"crAllaFine", "ab\r", 5, {"ab\r"}},
+        casoRighe{"soloCrlf", "\r\n", 5, {""}}, casoRighe{"crInterno", "a\rb\n", 5, {"a\rb"}},
+        casoRighe{"dueCr", "ab\r\r\n", 5, {"ab\r"}}, casoRighe{"crAllaFine", "ab\r", 5, {"ab\r"}},
         casoRighe{"nulEByteAlti", std::string("a\0b\xff\n", 5), 5, {std::string("a\0b\xff", 4)}},
         casoRighe{"esattamenteTieni", "abcde\nf\n", 5, {"abcde", "f"}},
         casoRighe{"tieniPiuCrlf", "abcde\r\nf\n", 5, {"abcde", "f"}},
