@@ -15,8 +15,8 @@ work=$(mktemp -d "${TMPDIR:-/tmp}/quarvelo-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
 scripts/deps cmake make g++ time coreutils
-cmake -S . -B build/release -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-cmake --build build/release -j "$(nproc)" >/dev/null
+cmake --preset release >/dev/null
+cmake --build --preset release -j "$(nproc)" >/dev/null
 quarvelo=build/release/src/quarvelo
 
 data=$work/huge.txt
