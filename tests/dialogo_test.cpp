@@ -22,15 +22,6 @@ const std::string prima = "\n\nla prima frase ha piu' parole:\t";
 const std::string seconda = "\n\nla seconda frase ha piu' parole:\t";
 const std::string pari = "\n\nle due frasi hanno lo stesso numero di parole:\t";
 
-std::string di(std::size_t n, const std::string& pezzo = "a")
-{
-    std::string s;
-    for (std::size_t i = 0; i < n; ++i) {
-        s += pezzo;
-    }
-    return s;
-}
-
 struct casoDialogo {
     const char* nome;
     std::string ingresso;

@@ -60,11 +60,6 @@ TEST_P(righeLimitateTest, StessoRisultatoConOgniCapienza)
     }
 }
 
-std::string di(std::size_t n, char c = 'a')
-{
-    return std::string(n, c);
-}
-
 INSTANTIATE_TEST_SUITE_P(
     Casi, righeLimitateTest,
     testing::Values(
@@ -90,12 +85,12 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(righeLimitate, RigaPiuLungaDelBufferRestaLimitata)
 {
-    const std::string lunga = di(1 << 20, 'x') + "\ncorta\n";
+    const std::string lunga = di(1 << 20, "x") + "\ncorta\n";
     descrittore file = fileTemporaneo(lunga);
     righeLimitate righe(file.get(), 301, 4096);
     std::string riga;
     ASSERT_EQ(righe.leggi(riga), esito::riga);
-    EXPECT_EQ(riga, di(301, 'x'));
+    EXPECT_EQ(riga, di(301, "x"));
     EXPECT_LE(riga.capacity(), std::size_t{1024});
     ASSERT_EQ(righe.leggi(riga), esito::riga);
     EXPECT_EQ(riga, "corta");
