@@ -4,14 +4,15 @@
 #include <iostream>
 #include <string>
 
-#include <unistd.h>
-
 #include "frasi.h"
 #include "righe_limitate.h"
+#include "sistema.h"
 
 namespace {
 
 const std::string::size_type massimo = 300;
+
+using lettore = righeLimitate<ingressoStandard>;
 
 [[noreturn]] void muori(const char* cosa, int errore)
 {
@@ -29,9 +30,9 @@ std::string InserisciControllaLunghezza()
 {
     // Standard input has one reader for the whole run, as std::cin would;
     // keeping one byte past the limit is enough to refuse a line.
-    static righeLimitate ingresso(STDIN_FILENO, massimo + 1);
+    static lettore ingresso(ingressoStandard(), massimo + 1);
     const auto leggi = [](std::string& x) {
-        if (ingresso.leggi(x) == righeLimitate::esito::errore) {
+        if (ingresso.leggi(x) == lettore::esito::errore) {
             muori("errore di lettura dallo standard input", ingresso.errore());
         }
     };

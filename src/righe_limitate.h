@@ -3,29 +3,31 @@
 #ifndef QUARVELO_RIGHE_LIMITATE_H
 #define QUARVELO_RIGHE_LIMITATE_H
 
+#include "lettura.h"
+
 #include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include <poll.h>
-#include <unistd.h>
-
+// Sorgente: a source of input bytes, as lettura.h describes it.
+template <class Sorgente>
 class righeLimitate {
 public:
     enum class esito {
         riga,   // a line was read, with or without a line feed at the end
         fine,   // the input had ended before a line started
-        errore, // read(2) failed; errore() tells why
+        errore, // the input failed; errore() tells why
     };
 
     // What cat(1) reads at a time: few system calls even for a huge line.
     static constexpr std::size_t capienzaPredefinita = std::size_t{128} * 1024;
 
-    righeLimitate(int fd, std::size_t tieni, std::size_t capienza = capienzaPredefinita)
-        : descrittore(fd), massimo(tieni), buffer(std::max<std::size_t>(capienza, 1))
+    righeLimitate(Sorgente da, std::size_t tieni, std::size_t capienza = capienzaPredefinita)
+        : sorgente(std::move(da)), taglio(tieni), buffer(std::max<std::size_t>(capienza, 1))
     {
     }
 
@@ -36,7 +38,6 @@ public:
     [[nodiscard]] esito leggi(std::string& riga)
     {
         riga.clear();
-        codice = 0;
         bool iniziata = false;
         // A CR is held back until the next byte shows whether it ends the line.
         bool crSospeso = false;
@@ -77,48 +78,48 @@ public:
 private:
     void aggiungi(std::string& riga, const char* da, std::size_t n) const
     {
-        if (riga.size() < massimo) {
-            riga.append(da, std::min(n, massimo - riga.size()));
+        if (riga.size() < taglio) {
+            riga.append(da, std::min(n, taglio - riga.size()));
         }
     }
 
-    // Takes whatever read(2) delivers first, as a terminal or a pipe does line
-    // by line, so an interactive user is never kept waiting for a full buffer.
-    // False at the end of the input, or on a failure, which sets `codice`.
+    // Takes whatever the source delivers first, as a terminal or a pipe does
+    // line by line, so an interactive user is never kept waiting for a full
+    // buffer. False at the end of the input and after a failure, which sets
+    // `codice`. Both are final: a terminal would otherwise wait for more after
+    // the user's end-of-file key, and nothing read after a failure can be
+    // trusted to follow what came before it.
     bool riempi()
     {
-        // Once ended, always ended: a terminal would otherwise wait for more
-        // after the user's end-of-file key.
         while (!finito) {
-            const ssize_t n = ::read(descrittore, buffer.data(), buffer.size());
-            if (n > 0) {
+            const lettura l = sorgente.leggi(buffer.data(), buffer.size());
+            switch (l.esito) {
+            case lettura::tipo::dati:
                 inizio = 0;
-                fine = static_cast<std::size_t>(n);
+                fine = std::min(l.quanti, buffer.size());
                 return true;
-            }
-            if (n == 0) {
+            case lettura::tipo::interrotta:
+                continue;
+            case lettura::tipo::nonAncora:
+                // A non-blocking input inherited from the caller: wait for
+                // data instead of mistaking "not yet" for a failure.
+                codice = sorgente.attendi();
+                break;
+            case lettura::tipo::errore:
+                // A failure must stay a failure even when it gives no reason.
+                codice = l.codice != 0 ? l.codice : EIO;
+                break;
+            case lettura::tipo::fine:
                 finito = true;
                 break;
             }
-            if (errno == EINTR) {
-                continue;
-            }
-            if (errno == EAGAIN || errno == EWOULDBLOCK) {
-                // A non-blocking descriptor inherited from the caller: wait
-                // for data instead of mistaking "not yet" for a failure.
-                pollfd attesa{descrittore, POLLIN, 0};
-                if (::poll(&attesa, 1, -1) >= 0 || errno == EINTR) {
-                    continue;
-                }
-            }
-            codice = errno;
-            break;
+            finito = finito || codice != 0;
         }
         return false;
     }
 
-    int descrittore;
-    std::size_t massimo;
+    Sorgente sorgente;
+    std::size_t taglio;
     std::vector<char> buffer;
     std::size_t inizio = 0;
     std::size_t fine = 0;

@@ -1,4 +1,6 @@
-// The whole program, run as a user or a script would run it.
+// The whole program, run as a user or a script would run it. The expected
+// texts are written with LF; righe() turns them into what the program under
+// test writes, so the same cases check the Windows build under wine.
 #include "casi.h"
 #include "processo.h"
 
@@ -34,7 +36,7 @@ class dialogoTest : public testing::TestWithParam<casoDialogo> {};
 TEST_P(dialogoTest, UscitaEsattaStatoZeroNienteSuStderr)
 {
     const esito r = esegui(GetParam().ingresso);
-    EXPECT_EQ(r.out, GetParam().uscita);
+    EXPECT_EQ(r.out, righe(GetParam().uscita));
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.stato, 0);
 }
@@ -77,6 +79,9 @@ INSTANTIATE_TEST_SUITE_P(
         casoDialogo{"soloBlankRestano", "   \na b\n", titolo + domanda + domanda + prima + "3\n"},
         casoDialogo{"tabNonSepara", "uno\tdue\nuno due\n",
                     titolo + domanda + domanda + seconda + "2\n"},
+        // Windows reads pipes in binary mode: Ctrl-Z there is only a byte.
+        casoDialogo{"ctrlZNelTubo", "uno\x1a due\x1a\nuno\n",
+                    titolo + domanda + domanda + prima + "2\n"},
         casoDialogo{"byteQualsiasi", std::string("a\0b c\xff\n\n", 8),
                     titolo + domanda + domanda + prima + "2\n"}),
     perNome());
@@ -84,6 +89,7 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(dialogo, ArgomentiIgnorati)
 {
     const esito senza = esegui("uno due\nuno\n");
+    EXPECT_EQ(senza.out, righe(titolo + domanda + domanda + prima + "2\n"));
     for (const std::vector<std::string>& argomenti :
          {std::vector<std::string>{"--help"}, {"-x", "frase", ""}, {"--version"}}) {
         const esito con = esegui("uno due\nuno\n", argomenti);
@@ -131,15 +137,18 @@ TEST_P(tuboTest, OgniRichiestaArrivaPrimaDellaLettura)
     out.scrittura.chiudi();
 
     std::string letto;
-    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, titolo + domanda)) << letto;
+    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, righe(titolo + domanda))) << letto;
     scriviTutto(in.scrittura.get(), di(301) + "\n");
-    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, ancora)) << letto;
+    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, righe(ancora))) << letto;
     scriviTutto(in.scrittura.get(), "uno due tre\n");
-    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, domanda)) << letto;
+    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, righe(domanda))) << letto;
     scriviTutto(in.scrittura.get(), "uno\n");
     in.scrittura.chiudi();
-    letto += leggiTutto(out.lettura.get());
-    EXPECT_EQ(letto, titolo + domanda + ancora + domanda + prima + "3\n");
+    // Read up to the verdict, not to the end of the pipe: a helper process of
+    // an emulator may hold the pipe open after the program has ended.
+    const std::string atteso = righe(titolo + domanda + ancora + domanda + prima + "3\n");
+    EXPECT_TRUE(attendiUscita(out.lettura.get(), letto, righe(prima + "3\n")));
+    EXPECT_EQ(letto, atteso);
     EXPECT_EQ(p.attendi(), 0);
 }
 
@@ -153,6 +162,9 @@ TEST(dialogo, RigaEnormeConMemoriaLimitata)
 #if defined(QUARVELO_SANITIZE)
     GTEST_SKIP() << "the sanitizers reserve far more address space than the limit";
 #else
+    if (!programmaInProva().emulatore.empty()) {
+        GTEST_SKIP() << "an emulator reserves far more address space than the limit";
+    }
     // 256 MiB through a pipe into a process allowed 64 MiB of address space:
     // only a reader that lets the refused text stream past can finish.
     constexpr std::size_t megabyte = 1 << 20;
@@ -177,7 +189,7 @@ TEST(dialogo, RigaEnormeConMemoriaLimitata)
     scrittore.join();
     ::lseek(out.get(), 0, SEEK_SET);
     ::lseek(err.get(), 0, SEEK_SET);
-    EXPECT_EQ(leggiTutto(out.get()), titolo + domanda + ancora + domanda + seconda + "2\n");
+    EXPECT_EQ(leggiTutto(out.get()), righe(titolo + domanda + ancora + domanda + seconda + "2\n"));
     EXPECT_EQ(leggiTutto(err.get()), "");
     EXPECT_EQ(stato, 0);
 #endif
@@ -229,7 +241,7 @@ TEST_P(erroreTest, UnaRigaSuStderrEStatoUno)
     EXPECT_EQ(scritto.find('\n'), scritto.size() - 1) << scritto;
     if (out.get() >= 0 && caso.uscita == catturata) {
         ::lseek(out.get(), 0, SEEK_SET);
-        EXPECT_EQ(leggiTutto(out.get()), caso.out);
+        EXPECT_EQ(leggiTutto(out.get()), righe(caso.out));
     }
 }
 

@@ -48,23 +48,39 @@ void descrittore::chiudi()
     }
 }
 
+namespace {
+
+// POSIX has no pipe2 or mkostemp everywhere; the tests start no threads that
+// fork, so setting the flag afterwards cannot leak a descriptor.
+descrittore chiusoAllExec(int fd)
+{
+    descrittore d(fd);
+    if (::fcntl(fd, F_SETFD, FD_CLOEXEC) != 0) {
+        fallisci("fcntl");
+    }
+    return d;
+}
+
+} // namespace
+
 tubo apriTubo()
 {
     int fd[2];
-    if (::pipe2(fd, O_CLOEXEC) != 0) {
-        fallisci("pipe2");
+    if (::pipe(fd) != 0) {
+        fallisci("pipe");
     }
-    return {descrittore(fd[0]), descrittore(fd[1])};
+    return {chiusoAllExec(fd[0]), chiusoAllExec(fd[1])};
 }
 
 descrittore fileTemporaneo(const std::string& contenuto)
 {
     const char* cartella = std::getenv("TMPDIR");
     std::string modello = std::string(cartella != nullptr ? cartella : "/tmp") + "/quarvelo.XXXXXX";
-    descrittore fd(::mkostemp(modello.data(), O_CLOEXEC));
-    if (fd.get() < 0) {
-        fallisci("mkostemp");
+    const int creato = ::mkstemp(modello.data());
+    if (creato < 0) {
+        fallisci("mkstemp");
     }
+    descrittore fd = chiusoAllExec(creato);
     ::unlink(modello.c_str());
     scriviTutto(fd.get(), contenuto);
     if (::lseek(fd.get(), 0, SEEK_SET) != 0) {
@@ -105,7 +121,12 @@ void scriviTutto(int fd, const std::string& dati)
 processo::processo(const std::vector<std::string>& argomenti, int in, int out, int err,
                    rlim_t limiteMemoria)
 {
-    std::vector<std::string> parole{QUARVELO_ESEGUIBILE};
+    const programma& p = programmaInProva();
+    std::vector<std::string> parole;
+    if (!p.emulatore.empty()) {
+        parole.push_back(p.emulatore);
+    }
+    parole.push_back(p.eseguibile);
     parole.insert(parole.end(), argomenti.begin(), argomenti.end());
     std::vector<char*> argv;
     for (auto& parola : parole) {
@@ -144,7 +165,7 @@ processo::processo(const std::vector<std::string>& argomenti, int in, int out, i
                 ::_exit(126);
             }
         }
-        ::execv(argv[0], argv.data());
+        ::execvp(argv[0], argv.data());
         ::_exit(127);
     }
 }
@@ -167,6 +188,39 @@ int processo::attendi()
     }
     pid = -1;
     return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
+}
+
+const programma& programmaInProva()
+{
+    static const programma p = [] {
+        const char* eseguibile = std::getenv("QUARVELO_PROGRAMMA");
+        const char* emulatore = std::getenv("QUARVELO_EMULATORE");
+        programma scelto;
+        scelto.eseguibile =
+            eseguibile != nullptr && *eseguibile != '\0' ? eseguibile : QUARVELO_ESEGUIBILE;
+        scelto.emulatore = emulatore != nullptr ? emulatore : QUARVELO_EMULATORE;
+        const std::string exe = ".exe";
+        scelto.windows =
+            scelto.eseguibile.size() >= exe.size() &&
+            scelto.eseguibile.compare(scelto.eseguibile.size() - exe.size(), exe.size(), exe) == 0;
+        return scelto;
+    }();
+    return p;
+}
+
+std::string righe(const std::string& testo)
+{
+    if (!programmaInProva().windows) {
+        return testo;
+    }
+    std::string convertito;
+    for (const char c : testo) {
+        if (c == '\n') {
+            convertito += '\r';
+        }
+        convertito += c;
+    }
+    return convertito;
 }
 
 esito esegui(const std::string& ingresso, const std::vector<std::string>& argomenti)

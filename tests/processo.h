@@ -37,6 +37,20 @@ descrittore fileTemporaneo(const std::string& contenuto = {});
 std::string leggiTutto(int fd);
 void scriviTutto(int fd, const std::string& dati);
 
+// The program under test: the build of quarvelo that these tests were
+// configured for, run through an emulator if they were given one (wine, for
+// quarvelo.exe). QUARVELO_PROGRAMMA and QUARVELO_EMULATORE in the environment
+// override both.
+struct programma {
+    std::string eseguibile;
+    std::string emulatore;
+    bool windows = false; // a .exe: its standard output ends lines in CR LF
+};
+const programma& programmaInProva();
+
+// Text as the program under test writes it: LF becomes CR LF on Windows.
+std::string righe(const std::string& testo);
+
 // The child's standard streams are the given descriptors; -1 leaves one closed.
 class processo {
 public:

@@ -1,24 +1,22 @@
 #include "righe_limitate.h"
 
 #include "casi.h"
-#include "processo.h"
+#include "copione.h"
 
 #include <gtest/gtest.h>
 
 #include <cerrno>
 #include <string>
-#include <thread>
 #include <vector>
-
-#include <fcntl.h>
-#include <unistd.h>
 
 namespace {
 
-using esito = righeLimitate::esito;
+using lettore = righeLimitate<copione>;
+using esito = lettore::esito;
+using tipo = lettura::tipo;
 
 // Every line up to the end of the input, then checks the end stays put.
-std::vector<std::string> tutteLeRighe(righeLimitate& righe)
+std::vector<std::string> tutteLeRighe(lettore& righe)
 {
     std::vector<std::string> lette;
     std::string riga = "residuo";
@@ -40,23 +38,27 @@ struct casoRighe {
     friend void PrintTo(const casoRighe& caso, std::ostream* os) { *os << caso.nome; }
 };
 
-// Each case runs with every small buffer size, so that every line feed,
-// carriage return and cut falls once at a buffer boundary, and with the
-// default size.
+// Each case runs with every small buffer size and every small read size, so
+// that every line feed, carriage return and cut falls once at a buffer or a
+// read boundary, and with the default buffer.
 class righeLimitateTest : public testing::TestWithParam<casoRighe> {};
 
-TEST_P(righeLimitateTest, StessoRisultatoConOgniCapienza)
+TEST_P(righeLimitateTest, StessoRisultatoConOgniCapienzaEOgniLettura)
 {
     const casoRighe& caso = GetParam();
-    std::vector<std::size_t> capienze{righeLimitate::capienzaPredefinita};
+    std::vector<std::size_t> capienze{lettore::capienzaPredefinita};
     for (std::size_t c = 1; c <= 9; ++c) {
         capienze.push_back(c);
     }
     for (const std::size_t capienza : capienze) {
-        SCOPED_TRACE("capienza " + std::to_string(capienza));
-        descrittore file = fileTemporaneo(caso.ingresso);
-        righeLimitate righe(file.get(), caso.tieni, capienza);
-        EXPECT_EQ(tutteLeRighe(righe), caso.righe);
+        for (std::size_t pezzo = 1; pezzo <= 4; ++pezzo) {
+            SCOPED_TRACE("capienza " + std::to_string(capienza) + ", letture di " +
+                         std::to_string(pezzo));
+            copione::resoconto r;
+            lettore righe(copione(copione::aPezzi(caso.ingresso, pezzo), r), caso.tieni, capienza);
+            EXPECT_EQ(tutteLeRighe(righe), caso.righe);
+            EXPECT_EQ(r.lettureDopoLaFine, 0U);
+        }
     }
 }
 
@@ -69,7 +71,8 @@ INSTANTIATE_TEST_SUITE_P(
         casoRighe{"crlf", "uno\r\ndue\r\n", 5, {"uno", "due"}},
         casoRighe{"soloCrlf", "\r\n", 5, {""}}, casoRighe{"crInterno", "a\rb\n", 5, {"a\rb"}},
         casoRighe{"dueCr", "ab\r\r\n", 5, {"ab\r"}}, casoRighe{"crAllaFine", "ab\r", 5, {"ab\r"}},
-        casoRighe{"nulEByteAlti", std::string("a\0b\xff\n", 5), 5, {std::string("a\0b\xff", 4)}},
+        casoRighe{
+            "nulEByteAlti", std::string("a\0b\xff\x1a\n", 6), 5, {std::string("a\0b\xff\x1a", 5)}},
         casoRighe{"esattamenteTieni", "abcde\nf\n", 5, {"abcde", "f"}},
         casoRighe{"tieniPiuCrlf", "abcde\r\nf\n", 5, {"abcde", "f"}},
         casoRighe{"tagliata", "abcdefghij\nk\n", 5, {"abcde", "k"}},
@@ -86,8 +89,8 @@ INSTANTIATE_TEST_SUITE_P(
 TEST(righeLimitate, RigaPiuLungaDelBufferRestaLimitata)
 {
     const std::string lunga = di(1 << 20, "x") + "\ncorta\n";
-    descrittore file = fileTemporaneo(lunga);
-    righeLimitate righe(file.get(), 301, 4096);
+    copione::resoconto r;
+    lettore righe(copione(copione::aPezzi(lunga, 1 << 16), r), 301, 4096);
     std::string riga;
     ASSERT_EQ(righe.leggi(riga), esito::riga);
     EXPECT_EQ(riga, di(301, "x"));
@@ -96,56 +99,73 @@ TEST(righeLimitate, RigaPiuLungaDelBufferRestaLimitata)
     EXPECT_EQ(riga, "corta");
 }
 
-TEST(righeLimitate, DopoLaFineNonLeggePiu)
+// What the operating system may say between the bytes: the reader retries
+// after a signal, waits after "not yet", and stops for good at the end of
+// the input or at a failure, reading nothing after either.
+struct casoCopione {
+    const char* nome;
+    std::deque<copione::passo> passi;
+    std::vector<std::string> righe; // read before the end or the failure
+    int errore;                     // 0: the input ends normally
+    std::size_t attese;
+    friend void PrintTo(const casoCopione& caso, std::ostream* os) { *os << caso.nome; }
+};
+
+class copioneTest : public testing::TestWithParam<casoCopione> {};
+
+TEST_P(copioneTest, RigheFinoAllaFineOAlGuasto)
 {
-    // A file that grows after its end was seen behaves like a terminal after
-    // the end-of-file key: the end must stay the end.
-    descrittore file = fileTemporaneo("uno");
-    righeLimitate righe(file.get(), 301);
+    const casoCopione& caso = GetParam();
+    copione::resoconto r;
+    lettore righe(copione(caso.passi, r), 301);
+    std::vector<std::string> lette;
     std::string riga;
-    ASSERT_EQ(righe.leggi(riga), esito::riga);
-    EXPECT_EQ(riga, "uno");
-    ASSERT_EQ(::lseek(file.get(), 0, SEEK_END), 3);
-    scriviTutto(file.get(), "due\n");
-    ::lseek(file.get(), 3, SEEK_SET);
-    EXPECT_EQ(righe.leggi(riga), esito::fine);
+    esito e;
+    while ((e = righe.leggi(riga)) == esito::riga) {
+        lette.push_back(riga);
+    }
+    EXPECT_EQ(lette, caso.righe);
+    EXPECT_EQ(e, caso.errore != 0 ? esito::errore : esito::fine);
+    EXPECT_EQ(righe.errore(), caso.errore);
+    // Asked again, it answers the same without reading.
+    EXPECT_EQ(righe.leggi(riga), e);
     EXPECT_EQ(riga, "");
+    EXPECT_EQ(r.lettureDopoLaFine, 0U);
+    EXPECT_EQ(r.attese, caso.attese);
 }
 
-TEST(righeLimitate, ErroriDiLetturaNonSonoLaFine)
-{
-    descrittore cartella(::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC));
-    ASSERT_GE(cartella.get(), 0);
-    righeLimitate daCartella(cartella.get(), 301);
-    std::string riga;
-    EXPECT_EQ(daCartella.leggi(riga), esito::errore);
-    EXPECT_EQ(daCartella.errore(), EISDIR);
-
-    tubo t = apriTubo();
-    const int chiuso = t.lettura.get();
-    t.lettura.chiudi();
-    righeLimitate daChiuso(chiuso, 301);
-    EXPECT_EQ(daChiuso.leggi(riga), esito::errore);
-    EXPECT_EQ(daChiuso.errore(), EBADF);
-}
-
-TEST(righeLimitate, DescrittoreNonBloccanteAttendeIDati)
-{
-    tubo t = apriTubo();
-    ASSERT_EQ(::fcntl(t.lettura.get(), F_SETFL, O_NONBLOCK), 0);
-    righeLimitate righe(t.lettura.get(), 301);
-    std::thread scrittore([&t] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        scriviTutto(t.scrittura.get(), "uno ");
-        std::this_thread::sleep_for(std::chrono::milliseconds(50));
-        scriviTutto(t.scrittura.get(), "due\n");
-        t.scrittura.chiudi();
-    });
-    std::string riga;
-    EXPECT_EQ(righe.leggi(riga), esito::riga);
-    EXPECT_EQ(riga, "uno due");
-    EXPECT_EQ(righe.leggi(riga), esito::fine);
-    scrittore.join();
-}
+INSTANTIATE_TEST_SUITE_P(
+    Casi, copioneTest,
+    testing::Values(
+        casoCopione{"segnaliENonAncora",
+                    {{tipo::interrotta, ""},
+                     {tipo::dati, "uno "},
+                     {tipo::nonAncora, ""},
+                     {tipo::interrotta, ""},
+                     {tipo::dati, "due\r"},
+                     {tipo::nonAncora, ""},
+                     {tipo::dati, "\nfine"}},
+                    {"uno due", "fine"},
+                    0,
+                    2},
+        casoCopione{"fineSeguitaDaDati",
+                    {{tipo::dati, "uno\ndue"}, {tipo::fine, ""}, {tipo::dati, "tre\n"}},
+                    {"uno", "due"},
+                    0,
+                    0},
+        casoCopione{"guastoAMetaRiga",
+                    {{tipo::dati, "uno\ndu"}, {tipo::errore, "", EIO}, {tipo::dati, "e\n"}},
+                    {"uno"},
+                    EIO,
+                    0},
+        casoCopione{"guastoNellAttesa",
+                    {{tipo::dati, "uno\n"}, {tipo::nonAncora, "", EBADF}, {tipo::dati, "due\n"}},
+                    {"uno"},
+                    EBADF,
+                    1},
+        casoCopione{"guastoSenzaCodice", {{tipo::errore, "", 0}}, {}, EIO, 0},
+        casoCopione{
+            "crPrimaDelGuasto", {{tipo::dati, "a\r"}, {tipo::errore, "", EINVAL}}, {}, EINVAL, 0}),
+    perNome());
 
 } // namespace

@@ -1,0 +1,12 @@
+// The platform's standard input, as a source of bytes for the line reader.
+// Only here does the program know which operating system it runs on.
+#ifndef QUARVELO_SISTEMA_H
+#define QUARVELO_SISTEMA_H
+
+#if defined(_WIN32)
+#include "sistema_windows.h"
+#else
+#include "sistema_posix.h"
+#endif
+
+#endif

@@ -1,0 +1,51 @@
+// Standard input on POSIX systems: read(2), and poll(2) for a descriptor
+// that the caller left non-blocking.
+#ifndef QUARVELO_SISTEMA_POSIX_H
+#define QUARVELO_SISTEMA_POSIX_H
+
+#include "lettura.h"
+
+#include <cerrno>
+#include <cstddef>
+
+#include <poll.h>
+#include <unistd.h>
+
+class ingressoStandard {
+public:
+    ingressoStandard() = default;
+    // The POSIX-side tests read other descriptors the same way.
+    explicit ingressoStandard(int fd) : descrittore(fd) {}
+
+    [[nodiscard]] lettura leggi(char* dove, std::size_t spazio) const
+    {
+        const ssize_t n = ::read(descrittore, dove, spazio);
+        if (n > 0) {
+            return {lettura::tipo::dati, static_cast<std::size_t>(n)};
+        }
+        if (n == 0) {
+            return {lettura::tipo::fine};
+        }
+        if (errno == EINTR) {
+            return {lettura::tipo::interrotta};
+        }
+        if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return {lettura::tipo::nonAncora};
+        }
+        return {lettura::tipo::errore, 0, errno};
+    }
+
+    [[nodiscard]] int attendi() const
+    {
+        pollfd attesa{descrittore, POLLIN, 0};
+        if (::poll(&attesa, 1, -1) >= 0 || errno == EINTR) {
+            return 0;
+        }
+        return errno;
+    }
+
+private:
+    int descrittore = STDIN_FILENO;
+};
+
+#endif
