@@ -1,0 +1,24 @@
+# The end-to-end tests drive the program as a POSIX process, so a Windows
+# cross build makes them with the build machine's own compiler, in a build
+# tree of their own, and points them at quarvelo.exe under the emulator. Their
+# tests join this tree's, named windows.*.
+if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
+    return()
+endif()
+include(ExternalProject)
+set(_host ${CMAKE_BINARY_DIR}/host)
+ExternalProject_Add(quarvelo_dialogo_host
+    SOURCE_DIR ${PROJECT_SOURCE_DIR}
+    BINARY_DIR ${_host}
+    CMAKE_ARGS
+        -DCMAKE_BUILD_TYPE=Debug
+        -DQUARVELO_WERROR=${QUARVELO_WERROR}
+        -DQUARVELO_PROVA_PROGRAMMA=$<TARGET_FILE:quarvelo>
+        -DQUARVELO_PROVA_EMULATORE=${CMAKE_CROSSCOMPILING_EMULATOR}
+        -DQUARVELO_PROVA_PREFISSO=windows.
+    BUILD_COMMAND ${CMAKE_COMMAND} --build ${_host} --target quarvelo_dialogo
+    BUILD_ALWAYS ON
+    INSTALL_COMMAND ""
+    DEPENDS quarvelo)
+set_property(DIRECTORY APPEND PROPERTY TEST_INCLUDE_FILES
+    "${_host}/tests/quarvelo_dialogo[1]_include.cmake")
