@@ -44,6 +44,8 @@ public:
         for (;;) {
             if (inizio == fine && !riempi()) {
                 if (codice != 0) {
+                    // Half a line is no line.
+                    riga.clear();
                     return esito::errore;
                 }
                 break;

@@ -75,6 +75,7 @@ public:
     int attendi()
     {
         ++conto->attese;
+        finito = attesa != 0;
         return attesa;
     }
 

@@ -124,6 +124,7 @@ TEST_P(copioneTest, RigheFinoAllaFineOAlGuasto)
     while ((e = righe.leggi(riga)) == esito::riga) {
         lette.push_back(riga);
     }
+    EXPECT_EQ(riga, "");
     EXPECT_EQ(lette, caso.righe);
     EXPECT_EQ(e, caso.errore != 0 ? esito::errore : esito::fine);
     EXPECT_EQ(righe.errore(), caso.errore);
