@@ -7,6 +7,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdlib>
+#include <random>
 #include <string>
 #include <thread>
 #include <vector>
@@ -96,6 +98,102 @@ TEST(dialogo, ArgomentiIgnorati)
         EXPECT_EQ(con.out, senza.out);
         EXPECT_EQ(con.err, "");
         EXPECT_EQ(con.stato, 0);
+    }
+}
+
+// The dialogue that the program must hold on `ingresso`, worked out from its
+// rules alone: lines end at LF, one CR right before it dropped; a line of
+// more than 300 bytes is refused; past the end of the input every sentence is
+// empty; a sentence has one word plus one per blank from its second byte on.
+std::string dialogoAtteso(const std::string& ingresso)
+{
+    std::vector<std::string> linee;
+    for (std::size_t inizio = 0; inizio < ingresso.size();) {
+        std::size_t lf = ingresso.find('\n', inizio);
+        if (lf == std::string::npos) {
+            lf = ingresso.size();
+        }
+        std::string linea = ingresso.substr(inizio, lf - inizio);
+        if (lf < ingresso.size() && !linea.empty() && linea.back() == '\r') {
+            linea.pop_back();
+        }
+        linee.push_back(linea);
+        inizio = lf + 1;
+    }
+    std::string uscita = titolo;
+    std::size_t prossima = 0;
+    const auto frase = [&] {
+        uscita += domanda;
+        for (;;) {
+            const std::string linea = prossima < linee.size() ? linee[prossima++] : "";
+            if (linea.size() <= 300) {
+                return linea;
+            }
+            uscita += ancora;
+        }
+    };
+    const auto parole = [](const std::string& f) {
+        int n = 1;
+        for (std::size_t i = 1; i < f.size(); ++i) {
+            n += f[i] == ' ' ? 1 : 0;
+        }
+        return n;
+    };
+    const int a = parole(frase());
+    const int b = parole(frase());
+    if (a > b) {
+        return uscita + prima + std::to_string(a) + "\n";
+    }
+    if (b > a) {
+        return uscita + seconda + std::to_string(b) + "\n";
+    }
+    return uscita + pari + std::to_string(a) + "\n";
+}
+
+// Lines of every kind that matters: short, around the limit and far past it,
+// of blanks, tabs, CRs, NULs, 0x1A and bytes that are not UTF-8, ended by LF or
+// CR LF, the last one sometimes by nothing at all.
+std::string ingressoCasuale(std::mt19937& caso)
+{
+    static const std::string alfabeto("ab  \t\r\0\xff\xc3\xa8\x1a", 11);
+    const auto tra = [&caso](std::size_t da, std::size_t a) {
+        return std::uniform_int_distribution<std::size_t>(da, a)(caso);
+    };
+    std::string ingresso;
+    const std::size_t quante = tra(0, 5);
+    for (std::size_t l = 0; l < quante; ++l) {
+        const std::size_t tipo = tra(0, 9);
+        const std::size_t lunghezza = tipo < 3   ? tra(0, 12)
+                                      : tipo < 8 ? tra(295, 305)
+                                                 : tra(306, 700);
+        for (std::size_t i = 0; i < lunghezza; ++i) {
+            ingresso += alfabeto[tra(0, alfabeto.size() - 1)];
+        }
+        if (l + 1 < quante || tra(0, 4) != 0) {
+            ingresso += tra(0, 1) == 0 ? "\n" : "\r\n";
+        }
+    }
+    return ingresso;
+}
+
+TEST(dialogo, DialoghiCasualiComeIlModello)
+{
+    // A new seed every run, unless QUARVELO_SEME repeats one.
+    const char* dato = std::getenv("QUARVELO_SEME");
+    const auto seme = dato != nullptr ? static_cast<std::uint32_t>(std::strtoul(dato, nullptr, 10))
+                                      : std::random_device{}();
+    RecordProperty("seme", std::to_string(seme));
+    SCOPED_TRACE("QUARVELO_SEME=" + std::to_string(seme) + " repeats this run");
+    std::mt19937 caso(seme);
+    // Each dialogue is a process; under an emulator each costs far more.
+    const int dialoghi = programmaInProva().emulatore.empty() ? 300 : 60;
+    for (int d = 0; d < dialoghi; ++d) {
+        const std::string ingresso = ingressoCasuale(caso);
+        const esito r = esegui(ingresso);
+        ASSERT_EQ(r.out, righe(dialogoAtteso(ingresso)))
+            << "dialogue " << d << ", input " << testing::PrintToString(ingresso);
+        ASSERT_EQ(r.err, "");
+        ASSERT_EQ(r.stato, 0);
     }
 }
 
