@@ -7,6 +7,12 @@ if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
 endif()
 include(ExternalProject)
 set(_host ${CMAKE_BINARY_DIR}/host)
+if(CMAKE_GENERATOR MATCHES "Makefiles")
+    # A sub-make shares this build's job slots.
+    set(_costruisci $(MAKE) quarvelo_dialogo)
+else()
+    set(_costruisci ${CMAKE_COMMAND} --build ${_host} --target quarvelo_dialogo)
+endif()
 ExternalProject_Add(quarvelo_dialogo_host
     SOURCE_DIR ${PROJECT_SOURCE_DIR}
     BINARY_DIR ${_host}
@@ -16,7 +22,7 @@ ExternalProject_Add(quarvelo_dialogo_host
         -DQUARVELO_PROVA_PROGRAMMA=$<TARGET_FILE:quarvelo>
         -DQUARVELO_PROVA_EMULATORE=${CMAKE_CROSSCOMPILING_EMULATOR}
         -DQUARVELO_PROVA_PREFISSO=windows.
-    BUILD_COMMAND ${CMAKE_COMMAND} --build ${_host} --target quarvelo_dialogo
+    BUILD_COMMAND ${_costruisci}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
     DEPENDS quarvelo)
