@@ -16,8 +16,10 @@
 //     op % 8 == 7     a failure, code op / 16 (0 is a failure without a code):
 //                     of the read when op & 8 is clear, else of the wait
 #include "copione.h"
+#include "modello.h"
 #include "righe_limitate.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -115,20 +117,14 @@ risultato modello(const prova& p)
             break;
         }
     }
-    std::size_t inizio = 0;
-    for (std::size_t lf = flusso.find('\n'); lf != std::string::npos;
-         lf = flusso.find('\n', inizio)) {
-        std::string riga = flusso.substr(inizio, lf - inizio);
-        if (!riga.empty() && riga.back() == '\r') {
-            riga.pop_back();
-        }
-        r.righe.push_back(riga.substr(0, p.tieni));
-        inizio = lf + 1;
-    }
+    r.righe = lineeAttese(flusso);
     // Bytes after the last LF are a line at the end of the input, but only
     // half a line before a failure.
-    if (r.errore == 0 && inizio < flusso.size()) {
-        r.righe.push_back(flusso.substr(inizio, p.tieni));
+    if (r.errore != 0 && !flusso.empty() && flusso.back() != '\n') {
+        r.righe.pop_back();
+    }
+    for (std::string& riga : r.righe) {
+        riga.resize(std::min(riga.size(), p.tieni));
     }
     return r;
 }

@@ -2,6 +2,7 @@
 // texts are written with LF; righe() turns them into what the program under
 // test writes, so the same cases check the Windows build under wine.
 #include "casi.h"
+#include "modello.h"
 #include "processo.h"
 
 #include <gtest/gtest.h>
@@ -107,19 +108,7 @@ TEST(dialogo, ArgomentiIgnorati)
 // empty; a sentence has one word plus one per blank from its second byte on.
 std::string dialogoAtteso(const std::string& ingresso)
 {
-    std::vector<std::string> linee;
-    for (std::size_t inizio = 0; inizio < ingresso.size();) {
-        std::size_t lf = ingresso.find('\n', inizio);
-        if (lf == std::string::npos) {
-            lf = ingresso.size();
-        }
-        std::string linea = ingresso.substr(inizio, lf - inizio);
-        if (lf < ingresso.size() && !linea.empty() && linea.back() == '\r') {
-            linea.pop_back();
-        }
-        linee.push_back(linea);
-        inizio = lf + 1;
-    }
+    const std::vector<std::string> linee = lineeAttese(ingresso);
     std::string uscita = titolo;
     std::size_t prossima = 0;
     const auto frase = [&] {
@@ -132,15 +121,8 @@ std::string dialogoAtteso(const std::string& ingresso)
             uscita += ancora;
         }
     };
-    const auto parole = [](const std::string& f) {
-        int n = 1;
-        for (std::size_t i = 1; i < f.size(); ++i) {
-            n += f[i] == ' ' ? 1 : 0;
-        }
-        return n;
-    };
-    const int a = parole(frase());
-    const int b = parole(frase());
+    const long a = paroleAttese(frase());
+    const long b = paroleAttese(frase());
     if (a > b) {
         return uscita + prima + std::to_string(a) + "\n";
     }
