@@ -1,5 +1,6 @@
-// Standard input on POSIX systems: read(2), and poll(2) for a descriptor
-// that the caller left non-blocking.
+// Standard input on POSIX systems: read(2), and select(2) for a descriptor
+// that the caller left non-blocking. Not poll(2): macOS's poll does not
+// support terminals and would answer at once, and the reader would spin.
 #ifndef QUARVELO_SISTEMA_POSIX_H
 #define QUARVELO_SISTEMA_POSIX_H
 
@@ -8,7 +9,7 @@
 #include <cerrno>
 #include <cstddef>
 
-#include <poll.h>
+#include <sys/select.h>
 #include <unistd.h>
 
 class ingressoStandard {
@@ -37,8 +38,15 @@ public:
 
     [[nodiscard]] int attendi() const
     {
-        pollfd attesa{descrittore, POLLIN, 0};
-        if (::poll(&attesa, 1, -1) >= 0 || errno == EINTR) {
+        // An fd_set cannot name a descriptor past FD_SETSIZE.
+        if (descrittore < 0 || descrittore >= FD_SETSIZE) {
+            return EBADF;
+        }
+        fd_set leggibili;
+        FD_ZERO(&leggibili);
+        FD_SET(descrittore, &leggibili);
+        if (::select(descrittore + 1, &leggibili, nullptr, nullptr, nullptr) >= 0 ||
+            errno == EINTR) {
             return 0;
         }
         return errno;

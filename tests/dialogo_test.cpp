@@ -245,6 +245,9 @@ TEST(dialogo, RigaEnormeConMemoriaLimitata)
     if (!programmaInProva().emulatore.empty()) {
         GTEST_SKIP() << "an emulator reserves far more address space than the limit";
     }
+    if (!limiteMemoriaApplicato()) {
+        GTEST_SKIP() << "this system does not enforce RLIMIT_AS";
+    }
     // 256 MiB through a pipe into a process allowed 64 MiB of address space:
     // only a reader that lets the refused text stream past can finish.
     constexpr std::size_t megabyte = 1 << 20;
@@ -310,6 +313,9 @@ class erroreTest : public testing::TestWithParam<casoErrore> {};
 TEST_P(erroreTest, UnaRigaSuStderrEStatoUno)
 {
     const casoErrore& caso = GetParam();
+    if (caso.uscita == devFull && !esisteDevFull()) {
+        GTEST_SKIP() << "this system has no /dev/full";
+    }
     descrittore in(caso.ingresso());
     descrittore out(caso.uscita());
     descrittore err = fileTemporaneo();

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <stdexcept>
 #include <system_error>
+#include <utility>
 
 #include <fcntl.h>
 #include <sys/wait.h>
@@ -70,6 +71,57 @@ tubo apriTubo()
         fallisci("pipe");
     }
     return {chiusoAllExec(fd[0]), chiusoAllExec(fd[1])};
+}
+
+terminale apriTerminale()
+{
+    descrittore utente(::posix_openpt(O_RDWR | O_NOCTTY));
+    if (utente.get() < 0) {
+        fallisci("posix_openpt");
+    }
+    if (::grantpt(utente.get()) != 0 || ::unlockpt(utente.get()) != 0) {
+        fallisci("grantpt");
+    }
+    const char* nome = ::ptsname(utente.get());
+    if (nome == nullptr) {
+        fallisci("ptsname");
+    }
+    descrittore programma(::open(nome, O_RDWR | O_NOCTTY | O_CLOEXEC));
+    if (programma.get() < 0) {
+        fallisci("open");
+    }
+    return {chiusoAllExec(utente.rilascia()), std::move(programma)};
+}
+
+bool limiteMemoriaApplicato()
+{
+    // A child under the limit tries to take four times as much.
+    constexpr rlim_t limite = rlim_t{64} << 20;
+    const pid_t figlio = ::fork();
+    if (figlio < 0) {
+        fallisci("fork");
+    }
+    if (figlio == 0) {
+        const rlimit r{limite, limite};
+        if (::setrlimit(RLIMIT_AS, &r) != 0) {
+            ::_exit(2);
+        }
+        // volatile, so that the compiler cannot leave the allocation out.
+        void* volatile preso = std::malloc(4 * limite);
+        ::_exit(preso == nullptr ? 0 : 1);
+    }
+    int stato = 0;
+    while (::waitpid(figlio, &stato, 0) < 0) {
+        if (errno != EINTR) {
+            fallisci("waitpid");
+        }
+    }
+    return WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+}
+
+bool esisteDevFull()
+{
+    return ::access("/dev/full", W_OK) == 0;
 }
 
 descrittore fileTemporaneo(const std::string& contenuto)

@@ -33,6 +33,19 @@ struct tubo {
 };
 
 tubo apriTubo();
+
+// A pseudo-terminal in its default, canonical mode: what is written on the
+// user's side reaches the program's side a line at a time, as typed keys do.
+struct terminale {
+    descrittore utente;
+    descrittore programma;
+};
+terminale apriTerminale();
+
+// Whether this system enforces RLIMIT_AS (macOS does not).
+bool limiteMemoriaApplicato();
+// Whether this system has /dev/full, a device that is always full.
+bool esisteDevFull();
 descrittore fileTemporaneo(const std::string& contenuto = {});
 std::string leggiTutto(int fd);
 void scriviTutto(int fd, const std::string& dati);

@@ -1,5 +1,6 @@
-// The line reader on real POSIX descriptors: what read(2) and poll(2) say
-// about files, directories, closed descriptors and non-blocking pipes.
+// The line reader on real POSIX descriptors: what read(2) and select(2) say
+// about files, directories, closed descriptors, non-blocking pipes and
+// terminals.
 #include "righe_limitate.h"
 #include "sistema_posix.h"
 
@@ -70,6 +71,49 @@ TEST(sistemaPosix, DescrittoreNonBloccanteAttendeIDati)
     EXPECT_EQ(riga, "uno due");
     EXPECT_EQ(righe.leggi(riga), esito::fine);
     scrittore.join();
+}
+
+// Standard input, counting the reads that the reader asks for.
+class contata {
+public:
+    contata(int fd, int& conto) : dentro(fd), letture(&conto) {}
+    lettura leggi(char* dove, std::size_t spazio)
+    {
+        ++*letture;
+        return dentro.leggi(dove, spazio);
+    }
+    [[nodiscard]] int attendi() const { return dentro.attendi(); }
+
+private:
+    ingressoStandard dentro;
+    int* letture;
+};
+
+TEST(sistemaPosix, TerminaleNonBloccanteAttendeSenzaGirareAVuoto)
+{
+    // A wait that returns at once (as poll(2) does for a terminal on macOS)
+    // turns the pause before the user types into thousands of reads.
+    terminale t = apriTerminale();
+    ASSERT_EQ(::fcntl(t.programma.get(), F_SETFL, O_NONBLOCK), 0);
+    int letture = 0;
+    righeLimitate<contata> righe(contata(t.programma.get(), letture), 301);
+    std::thread utente([&t] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        scriviTutto(t.utente.get(), "uno due\n");
+    });
+    std::string riga;
+    EXPECT_EQ(righe.leggi(riga), righeLimitate<contata>::esito::riga);
+    EXPECT_EQ(riga, "uno due");
+    EXPECT_LE(letture, 3);
+    utente.join();
+}
+
+TEST(sistemaPosix, AttesaSuDescrittoreChiusoEUnErrore)
+{
+    tubo t = apriTubo();
+    const int chiuso = t.lettura.get();
+    t.lettura.chiudi();
+    EXPECT_EQ(ingressoStandard(chiuso).attendi(), EBADF);
 }
 
 } // namespace
