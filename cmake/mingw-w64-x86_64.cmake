@@ -7,6 +7,8 @@ set(CMAKE_SYSTEM_PROCESSOR x86_64)
 set(CMAKE_C_COMPILER x86_64-w64-mingw32-gcc-posix)
 set(CMAKE_CXX_COMPILER x86_64-w64-mingw32-g++-posix)
 set(CMAKE_RC_COMPILER x86_64-w64-mingw32-windres)
+# The target, for tools that parse the sources as clang would (clang-tidy).
+set(QUARVELO_TRIPLETTA x86_64-w64-mingw32)
 
 # Libraries and headers come from the target's tree only; programs (wine, the
 # build tools) from the build machine.
