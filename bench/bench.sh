@@ -8,15 +8,16 @@
 # on that file and on a two-line input. Needs GNU time (/usr/bin/time).
 set -euo pipefail
 cd "$(dirname "$0")/.."
+. scripts/comune.sh
 
 mib=${QUARVELO_BENCH_MIB:-1024}
 runs=${RUNS:-5}
 work=$(mktemp -d "${TMPDIR:-/tmp}/quarvelo-bench.XXXXXX")
 trap 'rm -rf "$work"' EXIT
 
-scripts/deps cmake make g++ time coreutils
+scripts/deps cmake make c++ gnu-time
 cmake --preset release >/dev/null
-cmake --build --preset release -j "$(nproc)" >/dev/null
+cmake --build --preset release -j "$(lavori)" >/dev/null
 quarvelo=build/release/src/quarvelo
 
 data=$work/huge.txt
@@ -39,6 +40,8 @@ run() {
 }
 
 cat "$data" >/dev/null # into the page cache
+# The commands take their files as $0 and $1, unexpanded here.
+# shellcheck disable=SC2016
 for _ in $(seq "$runs"); do
     run quarvelo sh -c '"$0" <"$1" >/dev/null' "$quarvelo" "$data"
     run wc sh -c 'wc -l "$0" >/dev/null' "$data"
