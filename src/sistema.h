@@ -3,7 +3,9 @@
 #ifndef QUARVELO_SISTEMA_H
 #define QUARVELO_SISTEMA_H
 
-#if defined(_WIN32)
+#if defined(__EMSCRIPTEN__)
+#include "sistema_web.h"
+#elif defined(_WIN32)
 #include "sistema_windows.h"
 #else
 #include "sistema_posix.h"

@@ -316,6 +316,9 @@ TEST_P(erroreTest, UnaRigaSuStderrEStatoUno)
     if (caso.uscita == devFull && !esisteDevFull()) {
         GTEST_SKIP() << "this system has no /dev/full";
     }
+    if ((caso.ingresso == chiuso || caso.uscita == chiuso) && programmaInProva().node) {
+        GTEST_SKIP() << "node opens /dev/null in place of a closed standard stream";
+    }
     descrittore in(caso.ingresso());
     descrittore out(caso.uscita());
     descrittore err = fileTemporaneo();

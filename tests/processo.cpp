@@ -251,10 +251,13 @@ const programma& programmaInProva()
         scelto.eseguibile =
             eseguibile != nullptr && *eseguibile != '\0' ? eseguibile : QUARVELO_ESEGUIBILE;
         scelto.emulatore = emulatore != nullptr ? emulatore : QUARVELO_EMULATORE;
-        const std::string exe = ".exe";
-        scelto.windows =
-            scelto.eseguibile.size() >= exe.size() &&
-            scelto.eseguibile.compare(scelto.eseguibile.size() - exe.size(), exe.size(), exe) == 0;
+        const auto finisceCon = [&scelto](const std::string& coda) {
+            return scelto.eseguibile.size() >= coda.size() &&
+                   scelto.eseguibile.compare(scelto.eseguibile.size() - coda.size(), coda.size(),
+                                             coda) == 0;
+        };
+        scelto.windows = finisceCon(".exe");
+        scelto.node = finisceCon(".js");
         return scelto;
     }();
     return p;

@@ -52,12 +52,13 @@ void scriviTutto(int fd, const std::string& dati);
 
 // The program under test: the build of quarvelo that these tests were
 // configured for, run through an emulator if they were given one (wine, for
-// quarvelo.exe). QUARVELO_PROGRAMMA and QUARVELO_EMULATORE in the environment
+// quarvelo.exe, node for quarvelo.js). QUARVELO_PROGRAMMA and QUARVELO_EMULATORE in the environment
 // override both.
 struct programma {
     std::string eseguibile;
     std::string emulatore;
     bool windows = false; // a .exe: its standard output ends lines in CR LF
+    bool node = false;    // a .js, the WebAssembly build for node
 };
 const programma& programmaInProva();
 

@@ -1,7 +1,8 @@
-# The end-to-end tests drive the program as a POSIX process, so a Windows
-# cross build makes them with the build machine's own compiler, in a build
-# tree of their own, and points them at quarvelo.exe under the emulator. Their
-# tests join this tree's, named windows.*.
+# The end-to-end tests drive the program as a POSIX process, so a cross build
+# (Windows, WebAssembly) makes them with the build machine's own compiler, in
+# a build tree of their own, and points them at its program under the
+# emulator (wine, node). Their tests join this tree's, named after the
+# target: windows.* or web.*.
 if(NOT CMAKE_CROSSCOMPILING_EMULATOR)
     return()
 endif()
@@ -21,7 +22,7 @@ ExternalProject_Add(quarvelo_dialogo_host
         -DQUARVELO_WERROR=${QUARVELO_WERROR}
         -DQUARVELO_PROVA_PROGRAMMA=$<TARGET_FILE:quarvelo>
         -DQUARVELO_PROVA_EMULATORE=${CMAKE_CROSSCOMPILING_EMULATOR}
-        -DQUARVELO_PROVA_PREFISSO=windows.
+        -DQUARVELO_PROVA_PREFISSO=${QUARVELO_PROVA_OSPITE}.
     BUILD_COMMAND ${_costruisci}
     BUILD_ALWAYS ON
     INSTALL_COMMAND ""
