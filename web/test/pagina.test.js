@@ -65,6 +65,18 @@ async function apri() {
   return { pag, problemi, chiudi: () => contesto.close() };
 }
 
+// Runs `prova` on a freshly opened page; afterwards nothing may have gone
+// off the page or into its console.
+async function sullaPagina(prova) {
+  const { pag, problemi, chiudi } = await apri();
+  try {
+    await prova(pag);
+    assert.deepEqual(problemi, []);
+  } finally {
+    await chiudi();
+  }
+}
+
 // The terminal's rows as text, trailing blank rows dropped.
 async function schermo(pag) {
   const righe = await pag.$$eval(".xterm-rows > div", (div) =>
@@ -113,92 +125,80 @@ test("the page is one file of at most 1 MiB that allows no request off it", () =
   assert.doesNotMatch(testo, /<script[^>]+src=|<link[^>]+href=/);
 });
 
-test("a whole dialogue, typed, with the keyboard in the terminal from the start", async () => {
-  const { pag, problemi, chiudi } = await apri();
-  assert.equal(await pag.evaluate(() => document.activeElement.className), "xterm-helper-textarea");
-  await pag.keyboard.type("il gatto dorme sul divano");
-  await pag.keyboard.press("Enter");
-  await attendi(pag, /divano\n\ninserisci la frase:$/);
-  await pag.keyboard.type("ciao mondo");
-  await pag.keyboard.press("Enter");
-  const testo = await attendi(pag, /la prima frase ha piu' parole:\s+5$/);
-  assert.equal(
-    testo.replace(/:\s+5$/, ": 5"),
-    "QUARVELO\n\ninserisci la frase:\nil gatto dorme sul divano\n\ninserisci la frase:\nciao mondo\n\n\n" +
-      "la prima frase ha piu' parole: 5",
-  );
-  await stato(pag, /^Programma terminato \(stato di uscita 0\)\.$/);
-  if (process.env.QUARVELO_SCHERMATA) {
-    await pag.screenshot({ path: process.env.QUARVELO_SCHERMATA });
-  }
-  assert.deepEqual(problemi, []);
-  await chiudi();
-});
+test("a whole dialogue, typed, with the keyboard in the terminal from the start", () =>
+  sullaPagina(async (pag) => {
+    assert.equal(await pag.evaluate(() => document.activeElement.className), "xterm-helper-textarea");
+    await pag.keyboard.type("il gatto dorme sul divano");
+    await pag.keyboard.press("Enter");
+    await attendi(pag, /divano\n\ninserisci la frase:$/);
+    await pag.keyboard.type("ciao mondo");
+    await pag.keyboard.press("Enter");
+    const testo = await attendi(pag, /la prima frase ha piu' parole:\s+5$/);
+    assert.equal(
+      testo.replace(/:\s+5$/, ": 5"),
+      "QUARVELO\n\ninserisci la frase:\nil gatto dorme sul divano\n\ninserisci la frase:\nciao mondo\n\n\n" +
+        "la prima frase ha piu' parole: 5",
+    );
+    await stato(pag, /^Programma terminato \(stato di uscita 0\)\.$/);
+    if (process.env.QUARVELO_SCHERMATA) {
+      await pag.screenshot({ path: process.env.QUARVELO_SCHERMATA });
+    }
+  }));
 
-test("a pasted line of 302 UTF-8 bytes is refused; pasted CR LF lines arrive as lines", async () => {
-  const { pag, problemi, chiudi } = await apri();
-  await incolla(pag, "è".repeat(151) + "\n");
-  await attendi(pag, /\n\ninserisci massimo 300 caratteri:$/);
-  await incolla(pag, "uno due\r\nuno\r\n");
-  await attendi(pag, /la prima frase ha piu' parole:\s+2$/);
-  await stato(pag, /stato di uscita 0/);
-  assert.deepEqual(problemi, []);
-  await chiudi();
-});
+test("a pasted line of 302 UTF-8 bytes is refused; pasted CR LF lines arrive as lines", () =>
+  sullaPagina(async (pag) => {
+    await incolla(pag, "è".repeat(151) + "\n");
+    await attendi(pag, /\n\ninserisci massimo 300 caratteri:$/);
+    await incolla(pag, "uno due\r\nuno\r\n");
+    await attendi(pag, /la prima frase ha piu' parole:\s+2$/);
+    await stato(pag, /stato di uscita 0/);
+  }));
 
-test("Backspace takes back a blank that would have counted", async () => {
-  const { pag, problemi, chiudi } = await apri();
-  await pag.keyboard.type("uno due ");
-  await pag.keyboard.press("Backspace");
-  await pag.keyboard.press("Enter");
-  await pag.keyboard.type("a b");
-  await pag.keyboard.press("Enter");
-  await attendi(pag, /le due frasi hanno lo stesso numero di parole:\s+2$/);
-  assert.deepEqual(problemi, []);
-  await chiudi();
-});
+test("Backspace takes back a blank that would have counted", () =>
+  sullaPagina(async (pag) => {
+    await pag.keyboard.type("uno due ");
+    await pag.keyboard.press("Backspace");
+    await pag.keyboard.press("Enter");
+    await pag.keyboard.type("a b");
+    await pag.keyboard.press("Enter");
+    await attendi(pag, /le due frasi hanno lo stesso numero di parole:\s+2$/);
+  }));
 
-test("Ctrl-D hands over a line without LF, and at a line's start ends the input", async () => {
-  const { pag, problemi, chiudi } = await apri();
-  await pag.keyboard.type("uno due");
-  await pag.keyboard.press("Control+d");
-  await pag.keyboard.press("Control+d");
-  // As at a Unix terminal, no line feed was typed, so the program's next
-  // empty line only ends the echoed one. The second sentence finds the
-  // input ended: it is empty, one word.
-  await attendi(pag, /\nuno due\ninserisci la frase:\n\n\nla prima frase ha piu' parole:\s+2$/);
-  await stato(pag, /^Programma terminato \(stato di uscita 0\)\.$/);
-  assert.deepEqual(problemi, []);
-  await chiudi();
-});
+test("Ctrl-D hands over a line without LF, and at a line's start ends the input", () =>
+  sullaPagina(async (pag) => {
+    await pag.keyboard.type("uno due");
+    await pag.keyboard.press("Control+d");
+    await pag.keyboard.press("Control+d");
+    // As at a Unix terminal, no line feed was typed, so the program's next
+    // empty line only ends the echoed one. The second sentence finds the
+    // input ended: it is empty, one word.
+    await attendi(pag, /\nuno due\ninserisci la frase:\n\n\nla prima frase ha piu' parole:\s+2$/);
+    await stato(pag, /^Programma terminato \(stato di uscita 0\)\.$/);
+  }));
 
-test("Ctrl-C ends the run; then keys do nothing", async () => {
-  const { pag, problemi, chiudi } = await apri();
-  await pag.keyboard.type("uno");
-  await pag.keyboard.press("Control+c");
-  await stato(pag, /^Programma interrotto con Ctrl-C \(stato di uscita 130\)\.$/);
-  const prima = await attendi(pag, /uno\^C$/);
-  await pag.keyboard.type("due");
-  await pag.keyboard.press("Enter");
-  await new Promise((r) => setTimeout(r, 200));
-  assert.equal(await schermo(pag), prima);
-  assert.deepEqual(problemi, []);
-  await chiudi();
-});
+test("Ctrl-C ends the run; then keys do nothing", () =>
+  sullaPagina(async (pag) => {
+    await pag.keyboard.type("uno");
+    await pag.keyboard.press("Control+c");
+    await stato(pag, /^Programma interrotto con Ctrl-C \(stato di uscita 130\)\.$/);
+    const prima = await attendi(pag, /uno\^C$/);
+    await pag.keyboard.type("due");
+    await pag.keyboard.press("Enter");
+    await new Promise((r) => setTimeout(r, 200));
+    assert.equal(await schermo(pag), prima);
+  }));
 
-test("Ricomincia starts again from the title, with the keyboard back in the terminal", async () => {
-  const { pag, problemi, chiudi } = await apri();
-  await incolla(pag, "uno\nuno due\n");
-  await attendi(pag, /la seconda frase ha piu' parole:\s+2$/);
-  await stato(pag, /stato di uscita 0/);
-  await pag.getByRole("button", { name: "Ricomincia" }).click();
-  assert.equal(await attendi(pag, /^QUARVELO\n\ninserisci la frase:$/), "QUARVELO\n\ninserisci la frase:");
-  await stato(pag, /^Programma in esecuzione\.$/);
-  await pag.keyboard.type("a b c");
-  await pag.keyboard.press("Enter");
-  await pag.keyboard.type("a");
-  await pag.keyboard.press("Enter");
-  await attendi(pag, /la prima frase ha piu' parole:\s+3$/);
-  assert.deepEqual(problemi, []);
-  await chiudi();
-});
+test("Ricomincia starts again from the title, with the keyboard back in the terminal", () =>
+  sullaPagina(async (pag) => {
+    await incolla(pag, "uno\nuno due\n");
+    await attendi(pag, /la seconda frase ha piu' parole:\s+2$/);
+    await stato(pag, /stato di uscita 0/);
+    await pag.getByRole("button", { name: "Ricomincia" }).click();
+    assert.equal(await attendi(pag, /^QUARVELO\n\ninserisci la frase:$/), "QUARVELO\n\ninserisci la frase:");
+    await stato(pag, /^Programma in esecuzione\.$/);
+    await pag.keyboard.type("a b c");
+    await pag.keyboard.press("Enter");
+    await pag.keyboard.type("a");
+    await pag.keyboard.press("Enter");
+    await attendi(pag, /la prima frase ha piu' parole:\s+3$/);
+  }));
