@@ -72,6 +72,15 @@
     }).catch((errore) => termina(`Il programma non si avvia: ${errore}`));
   }
 
+  // Tab is text in a sentence, so the terminal keeps it; Escape hands the
+  // keyboard to the "Ricomincia" button instead, for those without a mouse.
+  terminale.attachCustomKeyEventHandler((evento) => {
+    if (evento.type === "keydown" && evento.key === "Escape") {
+      ricomincia.focus();
+      return false;
+    }
+    return true;
+  });
   terminale.onData((dati) => {
     if (corrente !== null && corrente.attiva) {
       corrente.linea.tasti(dati);

@@ -140,6 +140,10 @@ test("a whole dialogue, typed, with the keyboard in the terminal from the start"
         "la prima frase ha piu' parole: 5",
     );
     await stato(pag, /^Programma terminato \(stato di uscita 0\)\.$/);
+    // What a screen reader reads: xterm.js's accessibility tree.
+    const albero = await pag.$eval(".xterm-accessibility-tree", (a) => a.textContent.replace(/\u00a0/g, " "));
+    assert.match(albero, /inserisci la frase:/);
+    assert.match(albero, /la prima frase ha piu' parole:\s+5/);
     if (process.env.QUARVELO_SCHERMATA) {
       await pag.screenshot({ path: process.env.QUARVELO_SCHERMATA });
     }
@@ -176,7 +180,7 @@ test("Ctrl-D hands over a line without LF, and at a line's start ends the input"
     await stato(pag, /^Programma terminato \(stato di uscita 0\)\.$/);
   }));
 
-test("Ctrl-C ends the run; then keys do nothing", () =>
+test("Ctrl-C ends the run; then keys do nothing until Ricomincia is clicked", () =>
   sullaPagina(async (pag) => {
     await pag.keyboard.type("uno");
     await pag.keyboard.press("Control+c");
@@ -186,14 +190,21 @@ test("Ctrl-C ends the run; then keys do nothing", () =>
     await pag.keyboard.press("Enter");
     await new Promise((r) => setTimeout(r, 200));
     assert.equal(await schermo(pag), prima);
+    // The mouse's way back.
+    await pag.getByRole("button", { name: "Ricomincia" }).click();
+    await attendi(pag, /^QUARVELO\n\ninserisci la frase:$/);
+    await stato(pag, /^Programma in esecuzione\.$/);
   }));
 
-test("Ricomincia starts again from the title, with the keyboard back in the terminal", () =>
+test("Ricomincia, from the keyboard alone, starts again from the title with the keyboard in the terminal", () =>
   sullaPagina(async (pag) => {
     await incolla(pag, "uno\nuno due\n");
     await attendi(pag, /la seconda frase ha piu' parole:\s+2$/);
     await stato(pag, /stato di uscita 0/);
-    await pag.getByRole("button", { name: "Ricomincia" }).click();
+    // Tab is text in the terminal; Escape leads to the button.
+    await pag.keyboard.press("Escape");
+    assert.equal(await pag.evaluate(() => document.activeElement.id), "ricomincia");
+    await pag.keyboard.press("Enter");
     assert.equal(await attendi(pag, /^QUARVELO\n\ninserisci la frase:$/), "QUARVELO\n\ninserisci la frase:");
     await stato(pag, /^Programma in esecuzione\.$/);
     await pag.keyboard.type("a b c");
