@@ -140,10 +140,12 @@ test("a whole dialogue, typed, with the keyboard in the terminal from the start"
         "la prima frase ha piu' parole: 5",
     );
     await stato(pag, /^Programma terminato \(stato di uscita 0\)\.$/);
-    // What a screen reader reads: xterm.js's accessibility tree.
-    const albero = await pag.$eval(".xterm-accessibility-tree", (a) => a.textContent.replace(/\u00a0/g, " "));
-    assert.match(albero, /inserisci la frase:/);
-    assert.match(albero, /la prima frase ha piu' parole:\s+5/);
+    // What a screen reader reads: xterm.js's accessibility tree, which
+    // follows the screen a moment later.
+    await pag.waitForFunction(() => {
+      const albero = document.querySelector(".xterm-accessibility-tree").textContent.replace(/\u00a0/g, " ");
+      return /inserisci la frase:/.test(albero) && /la prima frase ha piu' parole:\s+5/.test(albero);
+    });
     if (process.env.QUARVELO_SCHERMATA) {
       await pag.screenshot({ path: process.env.QUARVELO_SCHERMATA });
     }
