@@ -18,6 +18,18 @@ namespace {
     throw std::system_error(errno, std::generic_category(), cosa);
 }
 
+// The exit status of the child `figlio`, or 128 plus the signal that ended it.
+int attendiFiglio(pid_t figlio)
+{
+    int stato = 0;
+    while (::waitpid(figlio, &stato, 0) < 0) {
+        if (errno != EINTR) {
+            fallisci("waitpid");
+        }
+    }
+    return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
+}
+
 } // namespace
 
 descrittore& descrittore::operator=(descrittore&& altro) noexcept
@@ -110,13 +122,7 @@ bool limiteMemoriaApplicato()
         void* volatile preso = std::malloc(4 * limite);
         ::_exit(preso == nullptr ? 0 : 1);
     }
-    int stato = 0;
-    while (::waitpid(figlio, &stato, 0) < 0) {
-        if (errno != EINTR) {
-            fallisci("waitpid");
-        }
-    }
-    return WIFEXITED(stato) && WEXITSTATUS(stato) == 0;
+    return attendiFiglio(figlio) == 0;
 }
 
 bool esisteDevFull()
@@ -232,14 +238,9 @@ processo::~processo()
 
 int processo::attendi()
 {
-    int stato = 0;
-    while (::waitpid(pid, &stato, 0) < 0) {
-        if (errno != EINTR) {
-            fallisci("waitpid");
-        }
-    }
+    const int stato = attendiFiglio(pid);
     pid = -1;
-    return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
+    return stato;
 }
 
 const programma& programmaInProva()

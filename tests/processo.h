@@ -51,9 +51,9 @@ std::string leggiTutto(int fd);
 void scriviTutto(int fd, const std::string& dati);
 
 // The program under test: the build of quarvelo that these tests were
-// configured for, run through an emulator if they were given one (wine, for
-// quarvelo.exe, node for quarvelo.js). QUARVELO_PROGRAMMA and QUARVELO_EMULATORE in the environment
-// override both.
+// configured for, run through an emulator if they were given one (wine for
+// quarvelo.exe, node for quarvelo.js). QUARVELO_PROGRAMMA and
+// QUARVELO_EMULATORE in the environment override both.
 struct programma {
     std::string eseguibile;
     std::string emulatore;
