@@ -1,6 +1,7 @@
 # shellcheck shell=sh
 # Sourced by the scripts that build: what they need to know of this system,
-# asked in ways that every POSIX system answers (no nproc on macOS or BSD).
+# asked in ways that every POSIX system answers (no nproc on macOS or BSD),
+# and the one dialogue that the checks hold their builds to.
 
 # How many jobs to build with: one per processor.
 lavori() {
@@ -17,4 +18,23 @@ generatore() {
     elif command -v gmake >/dev/null 2>&1; then
         echo "-DCMAKE_MAKE_PROGRAM=gmake"
     fi
+}
+
+# controllaDialogo FOLDER COMMAND...: for the checks. Fails unless COMMAND,
+# given two sentences (the first ended by CR LF, which every build drops),
+# writes the whole dialogue byte for byte. Its files go in FOLDER.
+controllaDialogo() {
+    cartella=$1
+    shift
+    printf 'uno due tre\r\nuno\n' >"$cartella/frasi"
+    printf "QUARVELO\n\ninserisci la frase:\n\ninserisci la frase:\n\n\nla prima frase ha piu' parole:\t3\n" \
+        >"$cartella/atteso"
+    "$@" <"$cartella/frasi" >"$cartella/uscita" || {
+        echo "${0##*/}: $* exited with status $?" >&2
+        exit 1
+    }
+    cmp -s "$cartella/uscita" "$cartella/atteso" || {
+        echo "${0##*/}: $* answered: $(od -c "$cartella/uscita")" >&2
+        exit 1
+    }
 }
