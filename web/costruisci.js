@@ -2,8 +2,9 @@
 // node costruisci.js MODULES PROGRAM OUT VERSION
 // Writes the page OUT: quarvelo.html.in with xterm.js (from the node_modules
 // folder MODULES), the page's own styles and scripts and the browser build
-// PROGRAM (its .js and its .wasm) inlined, so that one file holds everything. The policy it carries
-// allows exactly those scripts, by their hashes, and no request to anywhere.
+// PROGRAM (its .js and its .wasm) inlined, so that one file holds
+// everything. The policy it carries allows exactly those scripts, by their
+// hashes, and no request to anywhere.
 const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");

@@ -32,7 +32,7 @@
     };
     // The program writes a byte at a time; the terminal takes them in one go.
     const scrivi = (byte) => {
-      if (esecuzione.attiva && byte !== null) {
+      if (esecuzione.attiva) {
         if (inUscita.length === 0) {
           queueMicrotask(svuota);
         }
@@ -53,6 +53,7 @@
       // waiting for (the status is the shell's 128 + SIGINT).
       interrompi: () => termina("Programma interrotto con Ctrl-C (stato di uscita 130)."),
     });
+    const nonParte = (errore) => termina(`Il programma non si avvia: ${errore}`);
     corrente = esecuzione;
     stato.textContent = "Programma in esecuzione.";
     creaQuarvelo({
@@ -66,10 +67,10 @@
         programmaCompilato
           .then((modulo) => WebAssembly.instantiate(modulo, importazioni))
           .then((istanza) => ricevi(istanza))
-          .catch((errore) => termina(`Il programma non si avvia: ${errore}`));
+          .catch(nonParte);
         return {};
       },
-    }).catch((errore) => termina(`Il programma non si avvia: ${errore}`));
+    }).catch(nonParte);
   }
 
   // Tab is text in a sentence, so the terminal keeps it; Escape hands the
