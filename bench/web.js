@@ -1,45 +1,78 @@
 "use strict";
-// node bench/web.js PAGE [RUNS]: the page's size, and the time from opening
-// it (file://, headless Chromium) to the first prompt on the terminal, as
-// the page itself measures it from its navigation's start. The first run is
-// the browser's first sight of the page; the median is over all runs.
+// node bench/web.js PAGE [RUNS]: the page's size, and its time from opening
+// (file://, headless Chromium, a new browser context each run) to the first
+// prompt in its console, side by side with a page that holds only the
+// prompt's text, in alternating runs. Each time is the page's own
+// performance.now() at the first animation frame that shows the prompt.
+// Prints the medians and their ratio against the targets: at most 256 KiB,
+// and a ratio of at most 1.5.
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
 const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
 const { pathToFileURL } = require("node:url");
 const { chromium } = require("playwright-core");
 
 const [pagina, quante = "10"] = process.argv.slice(2);
 const giri = Number(quante);
+if (!pagina || !(giri > 0)) {
+  console.error("usage: node bench/web.js PAGE [RUNS]");
+  process.exit(2);
+}
+
+const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-bench-"));
+const testo = path.join(cartella, "testo.html");
+fs.writeFileSync(
+  testo,
+  '<!DOCTYPE html>\n<html lang="it">\n<head><meta charset="utf-8"><title>quarvelo</title></head>\n' +
+    '<body><div id="trascrizione" style="white-space: pre-wrap">QUARVELO\n\ninserisci la frase:\n</div></body>\n</html>\n',
+);
+
+async function primoPrompt(browser, file) {
+  const contesto = await browser.newContext();
+  const pag = await contesto.newPage();
+  await pag.goto(pathToFileURL(file).href, { waitUntil: "commit" });
+  const ms = await pag.waitForFunction(
+    () => document.getElementById("trascrizione")?.textContent.includes("inserisci la frase:") && performance.now(),
+    null,
+    { polling: "raf" },
+  );
+  const tempo = await ms.jsonValue();
+  await contesto.close();
+  return tempo;
+}
+
+const mediana = (tempi) => {
+  const ordinati = [...tempi].sort((a, b) => a - b);
+  const m = Math.floor(ordinati.length / 2);
+  return ordinati.length % 2 ? ordinati[m] : (ordinati[m - 1] + ordinati[m]) / 2;
+};
+const esito = (ok) => (ok ? "met" : "MISSED");
 
 (async () => {
   const browser = await chromium.launch({
     executablePath: process.env.QUARVELO_CHROMIUM || "/usr/bin/chromium",
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
   });
-  const tempi = [];
+  // One run of each first, not counted: the browser's own first start.
+  await primoPrompt(browser, pagina);
+  await primoPrompt(browser, testo);
+  const tempi = { pagina: [], testo: [] };
   for (let i = 0; i < giri; i++) {
-    const contesto = await browser.newContext();
-    const pag = await contesto.newPage();
-    await pag.goto(pathToFileURL(pagina).href);
-    const ms = await pag.waitForFunction(
-      () => {
-        const righe = document.querySelectorAll(".xterm-rows > div");
-        return [...righe].some((r) => r.textContent.includes("inserisci la frase:")) && performance.now();
-      },
-      null,
-      { polling: "raf" },
-    );
-    tempi.push(await ms.jsonValue());
-    await contesto.close();
+    tempi.pagina.push(await primoPrompt(browser, pagina));
+    tempi.testo.push(await primoPrompt(browser, testo));
   }
   await browser.close();
+  fs.rmSync(cartella, { recursive: true, force: true });
 
   const byte = fs.statSync(pagina).size;
-  const ordinati = [...tempi].sort((a, b) => a - b);
-  const mediana = ordinati[Math.floor(ordinati.length / 2)];
-  console.log(`page: ${byte} bytes (${(byte / 1024).toFixed(1)} KiB); target <= 1048576 ${byte <= 1048576 ? "met" : "MISSED"}`);
-  console.log(`open to first prompt, ${giri} runs: first ${tempi[0].toFixed(0)} ms, median ${mediana.toFixed(0)} ms, ` +
-    `slowest ${ordinati[ordinati.length - 1].toFixed(0)} ms; target (median) <= 500 ms ${mediana <= 500 ? "met" : "MISSED"}`);
+  const [mp, mt] = [mediana(tempi.pagina), mediana(tempi.testo)];
+  const giro = (t) => `median ${mediana(t).toFixed(0)} ms (${Math.min(...t).toFixed(0)} to ${Math.max(...t).toFixed(0)})`;
+  console.log(`page: ${byte} bytes (${(byte / 1024).toFixed(1)} KiB); target <= 262144 ${esito(byte <= 262144)}`);
+  console.log(`open to first prompt, ${giri} alternating runs each:`);
+  console.log(`  quarvelo.html       ${giro(tempi.pagina)}`);
+  console.log(`  the prompt's text   ${giro(tempi.testo)}`);
+  console.log(`ratio of medians: ${(mp / mt).toFixed(2)}; target <= 1.5 ${esito(mp / mt <= 1.5)}`);
 })().catch((e) => {
   console.error(e);
   process.exit(1);

@@ -1,12 +1,12 @@
 "use strict";
-// What a Unix terminal in canonical mode does between the keyboard and a
-// program: it echoes what is typed, lets Backspace take back a character,
-// and hands the program whole lines (Enter), what was typed so far (Ctrl-D
-// in a line), or the end of the input (Ctrl-D at its start).
+// The program's side of the page's console: its standard input, fed with
+// whole lines (Enter), what was typed so far (Ctrl-D in a line) or the end
+// of the input (Ctrl-D at its start), as a Unix terminal in canonical mode
+// feeds a program.
 
 const codifica = new TextEncoder();
 
-// The program's standard input: bytes handed over by the line discipline,
+// The program's standard input: bytes handed over by the console,
 // read in pieces of any size, then the end.
 class ingressoTerminale {
   constructor() {
@@ -24,7 +24,9 @@ class ingressoTerminale {
     });
   }
 
-  consegna(byte) {
+  // Text reaches the program as UTF-8, so the 300-byte limit is Linux's.
+  consegna(testo) {
+    const byte = codifica.encode(testo);
     if (!this.finito && byte.length > 0) {
       this.pezzi.push(byte);
       this.rispondi();
@@ -58,75 +60,15 @@ class ingressoTerminale {
   }
 }
 
-// The keys as xterm.js reports them, turned into echo and input.
-//   eco(testo): what the terminal shows
-//   ingresso: an ingressoTerminale
-//   interrompi(): Ctrl-C
-class lineaCanonica {
-  constructor({ eco, ingresso, interrompi }) {
-    this.eco = eco;
-    this.ingresso = ingresso;
-    this.interrompi = interrompi;
-    this.riga = []; // the line being typed, one code point an item
-  }
-
-  tasti(dati) {
-    const caratteri = Array.from(dati);
-    for (let i = 0; i < caratteri.length; i++) {
-      const c = caratteri[i];
-      if (c === "\r" || c === "\n") {
-        // Pasted text brings CR LF, LF or CR: each is one Enter.
-        if (c === "\r" && caratteri[i + 1] === "\n") {
-          i++;
-        }
-        this.eco("\r\n");
-        this.consegna("\n");
-      } else if (c === "\x7f" || c === "\b") {
-        if (this.riga.length > 0) {
-          this.riga.pop();
-          this.eco("\b \b");
-        }
-      } else if (c === "\x04") {
-        if (this.riga.length === 0) {
-          this.ingresso.chiudi();
-        } else {
-          this.consegna("");
-        }
-      } else if (c === "\x03") {
-        this.riga = [];
-        this.eco("^C\r\n");
-        this.interrompi();
-      } else if (c === "\x1b") {
-        i = lineaCanonica.dopoLaSequenza(caratteri, i);
-      } else if (c >= " " || c === "\t") {
-        this.riga.push(c);
-        this.eco(c);
-      }
-      // Any other control key means nothing to a line.
-    }
-  }
-
-  consegna(fine) {
-    const testo = this.riga.join("") + fine;
-    this.riga = [];
-    this.ingresso.consegna(codifica.encode(testo));
-  }
-
-  // Arrows, function keys and Alt-chords arrive as escape sequences: the
-  // index of their last character, so that they are skipped whole.
-  static dopoLaSequenza(caratteri, i) {
-    const dopo = caratteri[i + 1];
-    if (dopo === "[") {
-      let j = i + 2;
-      while (j < caratteri.length && !(caratteri[j] >= "@" && caratteri[j] <= "~")) {
-        j++;
-      }
-      return j;
-    }
-    return dopo === "O" ? i + 2 : i + 1;
-  }
+// Splits the field's text at its line ends (LF, CR LF or a lone CR, as
+// pasted or dropped text may bring): the complete lines, in order, and
+// what follows the last line end, which stays in the field.
+function separaRighe(testo) {
+  const righe = testo.split(/\r\n|\r|\n/);
+  const resto = righe.pop();
+  return { righe, resto };
 }
 
 if (typeof module === "object") {
-  module.exports = { ingressoTerminale, lineaCanonica };
+  module.exports = { ingressoTerminale, separaRighe };
 }

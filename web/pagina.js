@@ -1,67 +1,57 @@
 "use strict";
-// The page: xterm.js as the terminal, the program compiled to WebAssembly
-// behind it. Every start is a fresh instance of the program, so "Ricomincia"
-// begins again from the title as a new process would.
+// The page's console: a transcript of everything the program writes, and a
+// native text field for the line being typed, so that every way a browser
+// delivers text (keys, input methods, dictation, a phone's keyboard, paste,
+// drop) edits the line as in any form. The program behind it is compiled to
+// WebAssembly; every start is a fresh instance, so "Ricomincia" begins again
+// from the title as a new process would.
 (() => {
+  const consolle = document.getElementById("console");
+  const trascrizione = document.getElementById("trascrizione");
+  const campo = document.getElementById("riga");
   const stato = document.getElementById("stato");
   const ricomincia = document.getElementById("ricomincia");
-  const terminale = new Terminal({
-    screenReaderMode: true,
-    convertEol: true,
-    cursorBlink: true,
-    fontSize: 16,
-    rows: 20,
-  });
-  const adatta = new FitAddon();
-  terminale.loadAddon(adatta);
-  terminale.open(document.getElementById("terminale"));
-  adatta.fit();
-  window.addEventListener("resize", () => adatta.fit());
 
   let corrente = null;
 
+  const inVista = () => campo.scrollIntoView({ block: "nearest" });
+  // Text nodes are only ever added, so a screen reader speaks each once.
+  const scrivi = (testo) => {
+    trascrizione.append(testo);
+    if (document.activeElement === campo) {
+      inVista();
+    }
+  };
+  // The field grows with its text: a whole sentence stays in sight.
+  const adatta = () => {
+    campo.style.height = "auto";
+    campo.style.height = `${campo.scrollHeight}px`;
+  };
+
   function avvia() {
-    const esecuzione = { attiva: true, linea: null };
-    const ingresso = new ingressoTerminale();
-    let inUscita = [];
-    const svuota = () => {
-      if (inUscita.length > 0) {
-        terminale.write(new Uint8Array(inUscita));
-        inUscita = [];
+    const esecuzione = { attiva: true, ingresso: new ingressoTerminale() };
+    const stampa = (riga) => {
+      if (esecuzione.attiva) {
+        scrivi(`${riga}\n`);
       }
     };
-    // The program writes a byte at a time; the terminal takes them in one go.
-    const scrivi = (byte) => {
+    esecuzione.termina = (messaggio) => {
       if (esecuzione.attiva) {
-        if (inUscita.length === 0) {
-          queueMicrotask(svuota);
-        }
-        inUscita.push(byte);
-      }
-    };
-    const termina = (messaggio) => {
-      if (esecuzione.attiva) {
-        svuota();
         esecuzione.attiva = false;
+        campo.readOnly = true;
         stato.textContent = messaggio;
       }
     };
-    esecuzione.linea = new lineaCanonica({
-      eco: (testo) => terminale.write(testo),
-      ingresso,
-      // As a terminal's Ctrl-C does: the program is gone, whatever it was
-      // waiting for (the status is the shell's 128 + SIGINT).
-      interrompi: () => termina("Programma interrotto con Ctrl-C (stato di uscita 130)."),
-    });
-    const nonParte = (errore) => termina(`Il programma non si avvia: ${errore}`);
+    const nonParte = (errore) => esecuzione.termina(`Il programma non si avvia: ${errore}`);
     corrente = esecuzione;
+    campo.readOnly = false;
     stato.textContent = "Programma in esecuzione.";
     creaQuarvelo({
-      leggiIngresso: (quanti) => ingresso.leggi(quanti),
-      stdout: scrivi,
-      stderr: scrivi,
-      onExit: (codice) => termina(`Programma terminato (stato di uscita ${codice}).`),
-      onAbort: (motivo) => termina(`Programma terminato per un errore: ${motivo}`),
+      leggiIngresso: (quanti) => esecuzione.ingresso.leggi(quanti),
+      print: stampa,
+      printErr: stampa,
+      onExit: (codice) => esecuzione.termina(`Programma terminato (stato di uscita ${codice}).`),
+      onAbort: (motivo) => esecuzione.termina(`Programma terminato per un errore: ${motivo}`),
       // Each run is a new instance of the module compiled once.
       instantiateWasm: (importazioni, ricevi) => {
         programmaCompilato
@@ -73,29 +63,108 @@
     }).catch(nonParte);
   }
 
-  // Tab is text in a sentence, so the terminal keeps it; Escape hands the
-  // keyboard to the "Ricomincia" button instead, for those without a mouse.
-  terminale.attachCustomKeyEventHandler((evento) => {
-    if (evento.type === "keydown" && evento.key === "Escape") {
-      ricomincia.focus();
-      return false;
+  // Hands the program `testo` followed by `fine` (a line feed, or nothing
+  // for Ctrl-D), and echoes both, as a terminal does.
+  function invia(testo, fine) {
+    scrivi(testo + fine);
+    corrente.ingresso.consegna(testo + fine);
+  }
+
+  // The whole field is the line, wherever the caret stands.
+  function invio() {
+    const testo = campo.value;
+    campo.value = "";
+    adatta();
+    invia(testo, "\n");
+  }
+
+  function ctrlD() {
+    const testo = campo.value;
+    if (testo === "") {
+      corrente.ingresso.chiudi();
+    } else {
+      campo.value = "";
+      adatta();
+      invia(testo, "");
     }
-    return true;
-  });
-  terminale.onData((dati) => {
-    if (corrente !== null && corrente.attiva) {
-      corrente.linea.tasti(dati);
+  }
+
+  // As a terminal's Ctrl-C: the line is dropped and the program is gone,
+  // whatever it was waiting for (the status is the shell's 128 + SIGINT).
+  function ctrlC() {
+    scrivi(`${campo.value}^C\n`);
+    campo.value = "";
+    adatta();
+    corrente.termina("Programma interrotto con Ctrl-C (stato di uscita 130).");
+  }
+
+  const selezione = () =>
+    campo.selectionStart !== campo.selectionEnd || !document.getSelection().isCollapsed;
+
+  campo.addEventListener("keydown", (evento) => {
+    // A key that ends a composition belongs to the input method.
+    if (evento.isComposing || evento.keyCode === 229 || campo.readOnly) {
+      return;
+    }
+    const soloCtrl = evento.ctrlKey && !evento.altKey && !evento.metaKey;
+    const tasto = evento.key.toLowerCase();
+    if (evento.key === "Enter" && !evento.ctrlKey && !evento.altKey && !evento.metaKey) {
+      evento.preventDefault();
+      invio();
+    } else if (soloCtrl && tasto === "d") {
+      evento.preventDefault();
+      ctrlD();
+    } else if (soloCtrl && tasto === "c" && !selezione()) {
+      // With text selected, Ctrl-C copies, as everywhere else.
+      evento.preventDefault();
+      ctrlC();
     }
   });
+  // On-screen keyboards may send their Enter as an edit, not as a key.
+  campo.addEventListener("beforeinput", (evento) => {
+    if (!campo.readOnly && (evento.inputType === "insertLineBreak" || evento.inputType === "insertParagraph")) {
+      evento.preventDefault();
+      invio();
+    }
+  });
+  // Pasted, dropped or dictated text may hold line ends: each complete line
+  // goes to the program in order, the rest stays to be edited.
+  campo.addEventListener("input", (evento) => {
+    if (!evento.isComposing && !campo.readOnly) {
+      const { righe, resto } = separaRighe(campo.value);
+      if (righe.length > 0) {
+        campo.value = resto;
+        for (const riga of righe) {
+          invia(riga, "\n");
+        }
+      }
+    }
+    adatta();
+  });
+
+  // A tap anywhere on the console brings up the keyboard (a phone opens it
+  // only for a tap on a field), unless it was to select text to copy.
+  consolle.addEventListener("click", () => {
+    if (document.activeElement !== campo && document.getSelection().isCollapsed) {
+      campo.focus();
+    }
+  });
+  // An on-screen keyboard shrinks the viewport: keep the line in sight.
+  window.visualViewport?.addEventListener("resize", () => {
+    if (document.activeElement === campo) {
+      inVista();
+    }
+  });
+
   ricomincia.addEventListener("click", () => {
-    if (corrente !== null) {
-      corrente.attiva = false;
-    }
-    terminale.reset();
+    corrente.termina("");
+    trascrizione.replaceChildren();
+    campo.value = "";
+    adatta();
     avvia();
-    terminale.focus();
+    campo.focus();
   });
 
   avvia();
-  terminale.focus();
+  campo.focus();
 })();

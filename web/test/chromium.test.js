@@ -1,28 +1,31 @@
 "use strict";
-// The page in a real browser: quarvelo.html copied alone into an empty
-// folder and opened through file://, in headless Chromium driven by
-// playwright-core. Every test fails on a request to anywhere but the page
-// itself and on any error in the page's console.
-//   QUARVELO_PAGINA    the built page
-//   QUARVELO_CHROMIUM  the browser (Debian's chromium)
-//   QUARVELO_SCHERMATA where to keep a screenshot of a finished dialogue
-const { test, before, after } = require("node:test");
+// The page in headless Chromium (Debian's), driven by playwright-core, on a
+// desk profile and a phone profile: the dialogues of every engine, then what
+// only Chromium's DevTools protocol can deliver the way a phone, dictation or
+// an input method does, the accessibility audit (axe-core) and what a screen
+// reader is given. Every test fails on a request to anywhere but the page
+// itself and on any error or warning in the page's console.
+//   QUARVELO_CHROMIUM  the browser
+//   QUARVELO_SCHERMATE where to keep screenshots of a finished dialogue
+const { test, describe, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
-const { pathToFileURL } = require("node:url");
 const { chromium } = require("playwright-core");
+const c = require("./comune.js");
 
-const pagina = process.env.QUARVELO_PAGINA;
+const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
+
+const profili = {
+  scrivania: { viewport: { width: 1000, height: 800 } },
+  telefono: { viewport: { width: 360, height: 740 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
+};
+
 let browser;
-let cartella;
-let indirizzo;
+let pagina;
 
 before(async () => {
-  cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-pagina-"));
-  fs.copyFileSync(pagina, path.join(cartella, "quarvelo.html"));
-  indirizzo = pathToFileURL(path.join(cartella, "quarvelo.html")).href;
+  pagina = c.paginaSola();
   browser = await chromium.launch({
     executablePath: process.env.QUARVELO_CHROMIUM || "/usr/bin/chromium",
     // No sandbox as root; none of Chromium's own background traffic.
@@ -40,13 +43,23 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
-  fs.rmSync(cartella, { recursive: true, force: true });
+  pagina?.rimuovi();
 });
 
-// Opens the page in a fresh context; `problemi` collects every request off
-// the page and every console error, and must stay empty.
-async function apri() {
-  const contesto = await browser.newContext({ viewport: { width: 1000, height: 900 } });
+// The driver of the shared dialogues, over a Playwright page.
+const guida = (pag) => ({
+  pag,
+  scrivi: (testo) => pag.keyboard.type(testo),
+  premi: (tasto) => pag.keyboard.press(tasto),
+  clicca: (selettore) => pag.click(selettore),
+  valuta: (espressione) => pag.evaluate(espressione),
+});
+
+// Runs `prova` on a fresh page in a fresh context of `profilo`, with the
+// page's first prompt shown; afterwards nothing may have gone off the page
+// or into its console.
+async function sullaPagina(profilo, prova, opzioni = {}) {
+  const contesto = await browser.newContext({ ...profili[profilo], ...opzioni });
   const pag = await contesto.newPage();
   const problemi = [];
   pag.on("console", (m) => {
@@ -56,162 +69,218 @@ async function apri() {
   });
   pag.on("pageerror", (e) => problemi.push(`page error: ${e}`));
   pag.on("request", (r) => {
-    if (r.url() !== indirizzo && !r.url().startsWith("data:")) {
+    if (r.url() !== pagina.indirizzo && !r.url().startsWith("data:")) {
       problemi.push(`request: ${r.url()}`);
     }
   });
-  await pag.goto(indirizzo);
-  await attendi(pag, /^inserisci la frase:$/m);
-  return { pag, problemi, chiudi: () => contesto.close() };
-}
-
-// Runs `prova` on a freshly opened page; afterwards nothing may have gone
-// off the page or into its console.
-async function sullaPagina(prova) {
-  const { pag, problemi, chiudi } = await apri();
   try {
-    await prova(pag);
+    await pag.goto(pagina.indirizzo);
+    const d = guida(pag);
+    d.cdp = await contesto.newCDPSession(pag);
+    await c.trascrizione(d, /inserisci la frase:\n$/);
+    await prova(d);
     assert.deepEqual(problemi, []);
   } finally {
-    await chiudi();
+    await contesto.close();
   }
 }
 
-// The terminal's rows as text, trailing blank rows dropped.
-async function schermo(pag) {
-  const righe = await pag.$$eval(".xterm-rows > div", (div) =>
-    div.map((d) => d.textContent.replace(/\u00a0/g, " ").trimEnd()),
-  );
-  return righe.join("\n").replace(/\n+$/, "");
-}
-
-async function attendi(pag, modello) {
-  const limite = Date.now() + 15000;
-  for (;;) {
-    const testo = await schermo(pag);
-    if (modello.test(testo)) {
-      return testo;
-    }
-    if (Date.now() > limite) {
-      assert.fail(`the terminal never showed ${modello}; it shows:\n${testo}`);
-    }
-    await new Promise((r) => setTimeout(r, 50));
-  }
-}
-
-async function stato(pag, modello) {
-  await pag.waitForFunction(
-    (m) => new RegExp(m).test(document.getElementById("stato").textContent),
-    modello.source,
-  );
-}
-
-// Pastes `testo` as the clipboard would hand it to the terminal.
-async function incolla(pag, testo) {
-  await pag.evaluate((t) => {
-    const dati = new DataTransfer();
-    dati.setData("text/plain", t);
-    document
-      .querySelector(".xterm-helper-textarea")
-      .dispatchEvent(new ClipboardEvent("paste", { clipboardData: dati, bubbles: true, cancelable: true }));
-  }, testo);
-}
-
-test("the page is one file of at most 1 MiB that allows no request off it", () => {
-  const testo = fs.readFileSync(pagina, "utf8");
-  assert.ok(fs.statSync(pagina).size <= 1024 * 1024, `${fs.statSync(pagina).size} bytes`);
+test("the page is one file that allows no request off it", () => {
+  const testo = fs.readFileSync(process.env.QUARVELO_PAGINA, "utf8");
   assert.match(testo, /<html lang="it">/);
   assert.match(testo, /http-equiv="Content-Security-Policy" content="default-src 'none'; /);
-  assert.doesNotMatch(testo, /<script[^>]+src=|<link[^>]+href=/);
+  assert.doesNotMatch(testo, /<script[^>]+src=|<link[^>]+href=|unsafe-inline/);
 });
 
-test("a whole dialogue, typed, with the keyboard in the terminal from the start", () =>
-  sullaPagina(async (pag) => {
-    assert.equal(await pag.evaluate(() => document.activeElement.className), "xterm-helper-textarea");
-    await pag.keyboard.type("il gatto dorme sul divano");
-    await pag.keyboard.press("Enter");
-    await attendi(pag, /divano\n\ninserisci la frase:$/);
-    await pag.keyboard.type("ciao mondo");
-    await pag.keyboard.press("Enter");
-    const testo = await attendi(pag, /la prima frase ha piu' parole:\s+5$/);
-    assert.equal(
-      testo.replace(/:\s+5$/, ": 5"),
-      "QUARVELO\n\ninserisci la frase:\nil gatto dorme sul divano\n\ninserisci la frase:\nciao mondo\n\n\n" +
-        "la prima frase ha piu' parole: 5",
-    );
-    await stato(pag, /^Programma terminato \(stato di uscita 0\)\.$/);
-    // What a screen reader reads: xterm.js's accessibility tree, which
-    // follows the screen a moment later.
-    await pag.waitForFunction(() => {
-      const albero = document.querySelector(".xterm-accessibility-tree").textContent.replace(/\u00a0/g, " ");
-      return /inserisci la frase:/.test(albero) && /la prima frase ha piu' parole:\s+5/.test(albero);
-    });
-    if (process.env.QUARVELO_SCHERMATA) {
-      await pag.screenshot({ path: process.env.QUARVELO_SCHERMATA });
+for (const profilo of Object.keys(profili)) {
+  describe(`the dialogues, ${profilo}`, () => {
+    for (const { nome, prova } of c.dialoghi) {
+      test(nome, () => sullaPagina(profilo, prova));
     }
+  });
+}
+
+// The ways a line reaches the field: each hands over `riga` and its Enter.
+const vie = {
+  "keys": async (d, riga) => c.riga(d, riga),
+  // On-screen keyboards committing a word, dictation, some input methods.
+  "inserted text": async (d, riga) => {
+    await d.cdp.send("Input.insertText", { text: riga });
+    await d.premi("Enter");
+  },
+  "an input method's composition, then its commit": async (d, riga) => {
+    const meta = Math.ceil(riga.length / 2);
+    await d.cdp.send("Input.imeSetComposition", { text: riga.slice(0, meta), selectionStart: meta, selectionEnd: meta });
+    await d.cdp.send("Input.imeSetComposition", { text: riga, selectionStart: riga.length, selectionEnd: riga.length });
+    await d.cdp.send("Input.insertText", { text: riga });
+    await d.premi("Enter");
+  },
+  "a paste from the clipboard with Ctrl+V": async (d, riga) => {
+    await d.pag.evaluate((t) => navigator.clipboard.writeText(t), riga);
+    await d.premi("Control+v");
+    await d.premi("Enter");
+  },
+  // Typed without the first letter and one in the middle, then mended.
+  "a correction with Home, the arrows and End": async (d, riga) => {
+    const k = Math.floor(riga.length / 2);
+    await d.scrivi(riga.slice(1, k) + riga.slice(k + 1));
+    await d.premi("Home");
+    await d.scrivi(riga[0]);
+    for (let i = 1; i < k; i++) {
+      await d.premi("ArrowRight");
+    }
+    await d.scrivi(riga[k]);
+    await d.premi("End");
+    await d.premi("Enter");
+  },
+};
+
+for (const profilo of Object.keys(profili)) {
+  describe(`every way of entering text gives the program exactly the field's text, ${profilo}`, () => {
+    for (const [via, consegna] of Object.entries(vie)) {
+      test(via, () =>
+        sullaPagina(
+          profilo,
+          async (d) => {
+            await consegna(d, "il gatto dorme");
+            await c.trascrizione(d, /dorme\n\ninserisci la frase:\n$/);
+            assert.equal(await d.valuta(c.CAMPO), "");
+            await consegna(d, "ciao");
+            await c.stato(d, c.FINITO);
+            assert.equal(
+              await d.valuta(c.TRASCRIZIONE),
+              `${c.INIZIO}il gatto dorme\n\ninserisci la frase:\nciao\n\n\nla prima frase ha piu' parole:\t3\n`,
+            );
+          },
+          { permissions: ["clipboard-read", "clipboard-write"] },
+        ));
+    }
+  });
+}
+
+async function incolla(d, testo) {
+  await d.pag.evaluate((t) => navigator.clipboard.writeText(t), testo);
+  await d.premi("Control+v");
+}
+const appunti = { permissions: ["clipboard-read", "clipboard-write"] };
+
+test("pasted lines, ended by CR LF, CR or LF, go over in order; the rest stays in the field", () =>
+  sullaPagina(
+    "scrivania",
+    async (d) => {
+      await incolla(d, "uno\r\nuno due\rtre");
+      await c.stato(d, c.FINITO);
+      // Both lines echo at once, as typed ahead at a terminal; the program
+      // reads them one after the other.
+      assert.equal(
+        await d.valuta(c.TRASCRIZIONE),
+        `${c.INIZIO}uno\nuno due\n\ninserisci la frase:\n\n\nla seconda frase ha piu' parole:\t2\n`,
+      );
+      assert.equal(await d.valuta(c.CAMPO), "tre");
+    },
+    appunti,
+  ));
+
+test("Ctrl-C with text selected copies it; without, it ends the run and the line", () =>
+  sullaPagina(
+    "scrivania",
+    async (d) => {
+      await d.scrivi("uno");
+      await d.premi("Control+a");
+      await d.premi("Control+c");
+      assert.equal(await d.pag.evaluate(() => navigator.clipboard.readText()), "uno");
+      assert.equal(await d.valuta(c.STATO), "Programma in esecuzione.");
+      await d.premi("End");
+      await d.premi("Control+c");
+      await c.stato(d, /^Programma interrotto con Ctrl-C \(stato di uscita 130\)\.$/);
+      assert.equal(await d.valuta(c.TRASCRIZIONE), `${c.INIZIO}uno^C\n`);
+      await c.riga(d, "due");
+      assert.equal(await d.valuta(c.TRASCRIZIONE), `${c.INIZIO}uno^C\n`);
+      assert.equal(await d.valuta(c.CAMPO), "");
+    },
+    appunti,
+  ));
+
+test("Tab leaves the field for Ricomincia, and Shift+Tab comes back", () =>
+  sullaPagina("scrivania", async (d) => {
+    await d.scrivi("uno");
+    await d.premi("Tab");
+    assert.equal(await d.valuta("document.activeElement.id"), "ricomincia");
+    await d.premi("Shift+Tab");
+    assert.equal(await d.valuta("document.activeElement.id"), "riga");
+    assert.equal(await d.valuta(c.CAMPO), "uno");
   }));
 
-test("a pasted line of 302 UTF-8 bytes is refused; pasted CR LF lines arrive as lines", () =>
-  sullaPagina(async (pag) => {
-    await incolla(pag, "è".repeat(151) + "\n");
-    await attendi(pag, /\n\ninserisci massimo 300 caratteri:$/);
-    await incolla(pag, "uno due\r\nuno\r\n");
-    await attendi(pag, /la prima frase ha piu' parole:\s+2$/);
-    await stato(pag, /stato di uscita 0/);
+test("a tap anywhere on the console puts the keyboard in the field", () =>
+  sullaPagina("telefono", async (d) => {
+    await d.pag.tap("h1");
+    assert.notEqual(await d.valuta("document.activeElement.id"), "riga");
+    await d.pag.tap("#trascrizione");
+    assert.equal(await d.valuta("document.activeElement.id"), "riga");
+    await d.cdp.send("Input.insertText", { text: "uno" });
+    assert.equal(await d.valuta(c.CAMPO), "uno");
   }));
 
-test("Backspace takes back a blank that would have counted", () =>
-  sullaPagina(async (pag) => {
-    await pag.keyboard.type("uno due ");
-    await pag.keyboard.press("Backspace");
-    await pag.keyboard.press("Enter");
-    await pag.keyboard.type("a b");
-    await pag.keyboard.press("Enter");
-    await attendi(pag, /le due frasi hanno lo stesso numero di parole:\s+2$/);
-  }));
+for (const larghezza of [320, 640]) {
+  test(`at ${larghezza} CSS pixels nothing scrolls sideways, and the field shows a whole sentence`, () =>
+    sullaPagina(
+      "telefono",
+      async (d) => {
+        const parola = "x".repeat(300);
+        await d.cdp.send("Input.insertText", { text: parola });
+        const altezza = await d.pag.$eval("#riga", (r) => [r.clientHeight, r.scrollHeight]);
+        assert.ok(altezza[0] > 100 && altezza[1] <= altezza[0], `field height ${altezza}`);
+        await d.premi("Enter");
+        await c.riga(d, "una frase con tante parole corte ".repeat(9).trim());
+        await c.trascrizione(d, /la seconda frase ha piu' parole:\t54\n$/);
+        const [larga, vista] = await d.pag.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
+        assert.ok(larga <= vista, `the page is ${larga} px wide in a ${vista} px viewport`);
+      },
+      { viewport: { width: larghezza, height: 640 } },
+    ));
+}
 
-test("Ctrl-D hands over a line without LF, and at a line's start ends the input", () =>
-  sullaPagina(async (pag) => {
-    await pag.keyboard.type("uno due");
-    await pag.keyboard.press("Control+d");
-    await pag.keyboard.press("Control+d");
-    // As at a Unix terminal, no line feed was typed, so the program's next
-    // empty line only ends the echoed one. The second sentence finds the
-    // input ended: it is empty, one word.
-    await attendi(pag, /\nuno due\ninserisci la frase:\n\n\nla prima frase ha piu' parole:\s+2$/);
-    await stato(pag, /^Programma terminato \(stato di uscita 0\)\.$/);
-  }));
+// axe-core's rules for WCAG 2.0 to 2.2, levels A and AA, and its best practices.
+async function controllaAccessibilita(d, quando) {
+  await d.pag.evaluate(axe);
+  const esito = await d.pag.evaluate(() =>
+    window.axe.run(document, {
+      runOnly: { type: "tag", values: ["wcag2a", "wcag2aa", "wcag21a", "wcag21aa", "wcag22aa", "best-practice"] },
+    }),
+  );
+  const violazioni = esito.violations.map((v) => `${v.id}: ${v.nodes.map((n) => n.target).join(", ")}`);
+  assert.deepEqual(violazioni, [], quando);
+  assert.ok(esito.passes.length > 10, `${quando}: axe passed only ${esito.passes.length} rules`);
+}
 
-test("Ctrl-C ends the run; then keys do nothing until Ricomincia is clicked", () =>
-  sullaPagina(async (pag) => {
-    await pag.keyboard.type("uno");
-    await pag.keyboard.press("Control+c");
-    await stato(pag, /^Programma interrotto con Ctrl-C \(stato di uscita 130\)\.$/);
-    const prima = await attendi(pag, /uno\^C$/);
-    await pag.keyboard.type("due");
-    await pag.keyboard.press("Enter");
-    await new Promise((r) => setTimeout(r, 200));
-    assert.equal(await schermo(pag), prima);
-    // The mouse's way back.
-    await pag.getByRole("button", { name: "Ricomincia" }).click();
-    await attendi(pag, /^QUARVELO\n\ninserisci la frase:$/);
-    await stato(pag, /^Programma in esecuzione\.$/);
-  }));
+for (const profilo of Object.keys(profili)) {
+  test(`axe-core finds no violation at the start, mid-dialogue or after the verdict, ${profilo}`, () =>
+    sullaPagina(profilo, async (d) => {
+      await controllaAccessibilita(d, "at the start");
+      await c.riga(d, "uno due");
+      await c.trascrizione(d, /due\n\ninserisci la frase:\n$/);
+      await controllaAccessibilita(d, "mid-dialogue");
+      await c.riga(d, "uno");
+      await c.stato(d, c.FINITO);
+      await controllaAccessibilita(d, "after the verdict");
+    }));
+}
 
-test("Ricomincia, from the keyboard alone, starts again from the title with the keyboard in the terminal", () =>
-  sullaPagina(async (pag) => {
-    await incolla(pag, "uno\nuno due\n");
-    await attendi(pag, /la seconda frase ha piu' parole:\s+2$/);
-    await stato(pag, /stato di uscita 0/);
-    // Tab is text in the terminal; Escape leads to the button.
-    await pag.keyboard.press("Escape");
-    assert.equal(await pag.evaluate(() => document.activeElement.id), "ricomincia");
-    await pag.keyboard.press("Enter");
-    assert.equal(await attendi(pag, /^QUARVELO\n\ninserisci la frase:$/), "QUARVELO\n\ninserisci la frase:");
-    await stato(pag, /^Programma in esecuzione\.$/);
-    await pag.keyboard.type("a b c");
-    await pag.keyboard.press("Enter");
-    await pag.keyboard.type("a");
-    await pag.keyboard.press("Enter");
-    await attendi(pag, /la prima frase ha piu' parole:\s+3$/);
-  }));
+// A screenshot of each profile's finished dialogue goes to QUARVELO_SCHERMATE.
+const schermate = { scrivania: "pagina.png", telefono: "pagina-telefono.png" };
+for (const profilo of Object.keys(profili)) {
+  test(`a screen reader is given the prompts and the verdict as a log, and a named field, ${profilo}`, () =>
+    sullaPagina(profilo, async (d) => {
+      await c.riga(d, "il gatto dorme sul divano");
+      await c.riga(d, "ciao mondo");
+      await c.stato(d, c.FINITO);
+      const albero = await d.pag.getByRole("log", { name: "Uscita di quarvelo" }).ariaSnapshot();
+      assert.match(albero, /inserisci la frase:/);
+      assert.match(albero, /la prima frase ha piu' parole:\s+5/);
+      assert.equal(await d.pag.getByRole("textbox", { name: "Riga da inviare a quarvelo" }).count(), 1);
+      assert.equal(await d.pag.getByRole("status").textContent(), "Programma terminato (stato di uscita 0).");
+      if (process.env.QUARVELO_SCHERMATE) {
+        await d.pag.screenshot({ path: path.join(process.env.QUARVELO_SCHERMATE, schermate[profilo]), fullPage: true });
+      }
+    }));
+}

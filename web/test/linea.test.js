@@ -1,27 +1,25 @@
 "use strict";
-// The page's terminal between the keys and the program: echo, Backspace,
-// Enter, Ctrl-D, Ctrl-C and pasted text, as a Unix terminal in canonical mode.
+// The console's input between the field and the program: lines handed over
+// in order and read in pieces of any size, the end of the input, and the
+// field's text split at its line ends.
 const { test } = require("node:test");
 const assert = require("node:assert/strict");
-const { ingressoTerminale, lineaCanonica } = require("../linea.js");
+const { ingressoTerminale, separaRighe } = require("../linea.js");
 
-// Types `tasti` (one string per onData event) and reads everything the
-// program would get: its input as text, whether it ended, and the echo.
-async function battiEdLeggi(tasti, quanti = 4096) {
+// Hands over `consegne` (strings; null closes the input) and reads what the
+// program would get: every read that can be answered now, and whether the
+// input ended.
+async function leggiTutto(consegne, quanti = 4096) {
   const ingresso = new ingressoTerminale();
-  let eco = "";
-  let interruzioni = 0;
-  const linea = new lineaCanonica({
-    eco: (testo) => (eco += testo),
-    ingresso,
-    interrompi: () => interruzioni++,
-  });
-  for (const t of tasti) {
-    linea.tasti(t);
+  for (const c of consegne) {
+    if (c === null) {
+      ingresso.chiudi();
+    } else {
+      ingresso.consegna(c);
+    }
   }
   const letture = [];
   let finito = false;
-  // Every read that can be answered now; one still pending means "waiting".
   for (;;) {
     const risposta = await Promise.race([
       ingresso.leggi(quanti),
@@ -37,69 +35,63 @@ async function battiEdLeggi(tasti, quanti = 4096) {
     assert.ok(risposta.length <= quanti);
     letture.push(Buffer.from(risposta));
   }
-  return { letto: Buffer.concat(letture).toString("latin1"), letture, finito, eco, interruzioni };
+  return { letto: Buffer.concat(letture).toString("latin1"), letture, finito };
 }
 
 // The bytes of `testo` in UTF-8, shown one byte a character.
 const utf8 = (testo) => Buffer.from(testo, "utf8").toString("latin1");
 
 const casi = [
-  { nome: "Enter hands over the line with its LF", tasti: ["uno due\r"], letto: "uno due\n", eco: "uno due\r\n" },
-  { nome: "a line stays with the terminal until Enter", tasti: ["uno"], letto: "", eco: "uno" },
-  { nome: "Backspace erases one character", tasti: ["unx", "\x7f", "o\r"], letto: "uno\n", eco: "unx\b \bo\r\n" },
-  { nome: "Backspace erases a whole accented letter", tasti: ["caffè", "\x7f", "e\r"], letto: "caffe\n" },
-  { nome: "Backspace erases a whole character beyond 16 bits", tasti: ["a😀", "\x7f", "\r"], letto: "a\n" },
-  { nome: "Backspace on an empty line does nothing", tasti: ["\x7f\x7f", "a\r"], letto: "a\n", eco: "a\r\n" },
-  { nome: "Ctrl-H erases as Backspace does", tasti: ["ab\b\r"], letto: "a\n" },
-  { nome: "typed text reaches the program as UTF-8", tasti: ["è\r"], letto: utf8("è\n") },
-  { nome: "Ctrl-D at the start of a line ends the input", tasti: ["\x04"], letto: "", finito: true },
-  {
-    nome: "Ctrl-D in a line hands over what was typed, without LF",
-    tasti: ["uno", "\x04"],
-    letto: "uno",
-    finito: false,
-  },
-  { nome: "Ctrl-D twice in a line: the text, then the end", tasti: ["uno\x04\x04"], letto: "uno", finito: true },
-  { nome: "a line after Ctrl-D in a line goes on", tasti: ["uno\x04", " due\r"], letto: "uno due\n" },
-  { nome: "pasted lines ended by CR LF arrive as lines", tasti: ["uno\r\ndue\r\ntre"], letto: "uno\ndue\n", eco: "uno\r\ndue\r\ntre" },
-  { nome: "pasted lines ended by LF arrive as lines", tasti: ["uno\ndue\n"], letto: "uno\ndue\n" },
-  { nome: "an empty line is a line", tasti: ["\r\r"], letto: "\n\n" },
-  { nome: "a tab is part of the line", tasti: ["a\tb\r"], letto: "a\tb\n" },
-  { nome: "arrows and function keys are not text", tasti: ["a\x1b[A\x1b[1;5Cb\x1bOP\x1bxc\r"], letto: "abc\n" },
-  { nome: "nothing is handed over after the end", tasti: ["\x04", "uno\r"], letto: "", finito: true },
+  { nome: "lines handed over before a read wait in order", consegne: ["uno\n", "due\n"], letto: "uno\ndue\n" },
+  { nome: "text reaches the program as UTF-8", consegne: ["è😀\n"], letto: utf8("è😀\n") },
+  { nome: "the end comes after everything handed over before it", consegne: ["uno", null], letto: "uno", finito: true },
+  { nome: "an empty hand-over is no read", consegne: ["", "a\n"], letto: "a\n" },
+  { nome: "nothing is handed over after the end", consegne: [null, "uno\n"], letto: "", finito: true },
+  { nome: "a tab is part of the line", consegne: ["a\tb\n"], letto: "a\tb\n" },
 ];
 
 for (const caso of casi) {
   test(caso.nome, async () => {
-    const r = await battiEdLeggi(caso.tasti);
+    const r = await leggiTutto(caso.consegne);
     assert.equal(r.letto, caso.letto);
     assert.equal(r.finito, caso.finito ?? false);
-    if (caso.eco !== undefined) {
-      assert.equal(r.eco, caso.eco);
-    }
   });
 }
 
 test("a read takes at most what it asks for, and the rest stays for the next", async () => {
-  const r = await battiEdLeggi(["uno due\r", "tre\r"], 3);
+  const r = await leggiTutto(["uno due\n", "tre\n"], 3);
   assert.deepEqual(
     r.letture.map((b) => b.toString("latin1")),
     ["uno", " du", "e\n", "tre", "\n"],
   );
 });
 
-test("Ctrl-C drops the line and interrupts the program", async () => {
-  const r = await battiEdLeggi(["uno", "\x03"]);
-  assert.equal(r.interruzioni, 1);
-  assert.equal(r.eco, "uno^C\r\n");
-  assert.equal(r.letto, "");
+test("a read waits for a hand-over, then gets it", async () => {
+  const ingresso = new ingressoTerminale();
+  const lettura = ingresso.leggi(100);
+  ingresso.consegna("uno\n");
+  assert.equal(Buffer.from(await lettura).toString(), "uno\n");
 });
 
-test("a read waits for Enter, then gets the line", async () => {
+test("a read waiting when the input ends gets the end", async () => {
   const ingresso = new ingressoTerminale();
-  const linea = new lineaCanonica({ eco: () => {}, ingresso, interrompi: () => {} });
   const lettura = ingresso.leggi(100);
-  linea.tasti("uno");
-  linea.tasti("\r");
-  assert.equal(Buffer.from(await lettura).toString(), "uno\n");
+  ingresso.chiudi();
+  assert.equal((await lettura).length, 0);
+});
+
+const righe = [
+  { testo: "uno", righe: [], resto: "uno" },
+  { testo: "", righe: [], resto: "" },
+  { testo: "uno\n", righe: ["uno"], resto: "" },
+  { testo: "uno\r\ndue\r\ntre", righe: ["uno", "due"], resto: "tre" },
+  { testo: "uno\rdue\r", righe: ["uno", "due"], resto: "" },
+  { testo: "\n\n", righe: ["", ""], resto: "" },
+  { testo: "a\r\r\nb", righe: ["a", ""], resto: "b" },
+];
+
+test("the field's text splits into whole lines and the rest, at LF, CR LF and CR", () => {
+  for (const caso of righe) {
+    assert.deepEqual(separaRighe(caso.testo), { righe: caso.righe, resto: caso.resto }, JSON.stringify(caso.testo));
+  }
 });

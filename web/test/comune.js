@@ -1,0 +1,146 @@
+"use strict";
+// What the page's tests share in every browser engine: the page copied alone
+// into an empty folder and opened through file://, and the dialogues that
+// every engine must hold. Each engine's test file supplies a driver:
+//   scrivi(testo)       types text, key by key
+//   premi(tasto)        "Enter", "Backspace", "Tab", "Control+d", "Control+c"
+//   clicca(selettore)   a click on the element
+//   valuta(espressione) the value of a JavaScript expression in the page
+//   QUARVELO_PAGINA     the built page
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { pathToFileURL } = require("node:url");
+
+// A folder holding only a copy of the page; `indirizzo` is its file:// URL.
+function paginaSola() {
+  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-pagina-"));
+  const file = path.join(cartella, "quarvelo.html");
+  fs.copyFileSync(process.env.QUARVELO_PAGINA, file);
+  return {
+    indirizzo: pathToFileURL(file).href,
+    rimuovi: () => fs.rmSync(cartella, { recursive: true, force: true }),
+  };
+}
+
+const TRASCRIZIONE = "document.getElementById('trascrizione').textContent";
+const STATO = "document.getElementById('stato').textContent";
+const CAMPO = "document.getElementById('riga').value";
+
+// Waits until `espressione` has a value that `modello` (a RegExp) matches;
+// returns that value.
+async function attendi(d, espressione, modello) {
+  const limite = Date.now() + 15000;
+  for (;;) {
+    const valore = String(await d.valuta(espressione));
+    if (modello.test(valore)) {
+      return valore;
+    }
+    if (Date.now() > limite) {
+      assert.fail(`${espressione} never matched ${modello}; it is:\n${valore}`);
+    }
+    await new Promise((r) => setTimeout(r, 50));
+  }
+}
+
+const trascrizione = (d, modello) => attendi(d, TRASCRIZIONE, modello);
+const stato = (d, modello) => attendi(d, STATO, modello);
+
+// Types a line and hands it over with Enter.
+async function riga(d, testo) {
+  await d.scrivi(testo);
+  await d.premi("Enter");
+}
+
+const INIZIO = "QUARVELO\n\ninserisci la frase:\n";
+const FINITO = /^Programma terminato \(stato di uscita 0\)\.$/;
+
+// The dialogues every engine holds: name and test, given a driver on a page
+// just opened.
+const dialoghi = [
+  {
+    nome: "a whole dialogue, typed, with the keyboard in the field from the start",
+    prova: async (d) => {
+      assert.equal(await d.valuta("document.activeElement.id"), "riga");
+      await trascrizione(d, /^QUARVELO\n\ninserisci la frase:\n$/);
+      await riga(d, "il gatto dorme sul divano");
+      await trascrizione(d, /divano\n\ninserisci la frase:\n$/);
+      await riga(d, "ciao mondo");
+      await stato(d, FINITO);
+      assert.equal(
+        await d.valuta(TRASCRIZIONE),
+        `${INIZIO}il gatto dorme sul divano\n\ninserisci la frase:\nciao mondo\n\n\n` +
+          "la prima frase ha piu' parole:\t5\n",
+      );
+      // A finished run takes nothing more.
+      assert.equal(await d.valuta("document.getElementById('riga').readOnly"), true);
+      await d.scrivi("altro");
+      assert.equal(await d.valuta(CAMPO), "");
+    },
+  },
+  {
+    nome: "a line of 302 UTF-8 bytes is refused, one of 300 accepted",
+    prova: async (d) => {
+      await riga(d, "è".repeat(151));
+      await trascrizione(d, /\n\ninserisci massimo 300 caratteri:\n$/);
+      await riga(d, "è".repeat(150));
+      await trascrizione(d, /è\n\ninserisci la frase:\n$/);
+      await riga(d, "a b");
+      await trascrizione(d, /\n\n\nla seconda frase ha piu' parole:\t2\n$/);
+      assert.equal((await d.valuta(TRASCRIZIONE)).split("inserisci massimo").length, 2);
+    },
+  },
+  {
+    nome: "Backspace takes back a whole è, then a blank that would have counted",
+    prova: async (d) => {
+      await d.scrivi("uno è");
+      await d.premi("Backspace");
+      await d.premi("Backspace");
+      assert.equal(await d.valuta(CAMPO), "uno");
+      await d.premi("Enter");
+      await riga(d, "a b");
+      await trascrizione(d, /\nuno\n\ninserisci la frase:\na b\n\n\nla seconda frase ha piu' parole:\t2\n$/);
+    },
+  },
+  {
+    nome: "Ctrl-D hands over a line without LF, and at a line's start ends the input",
+    prova: async (d) => {
+      await d.scrivi("uno due");
+      await d.premi("Control+d");
+      // The program has the text, but no line end yet: it waits for more.
+      await trascrizione(d, /inserisci la frase:\nuno due$/);
+      assert.equal(await d.valuta(CAMPO), "");
+      await new Promise((r) => setTimeout(r, 200));
+      assert.equal(await d.valuta(TRASCRIZIONE), `${INIZIO}uno due`);
+      await d.premi("Control+d");
+      // As at a Unix terminal: the end of the input ends the line; no line
+      // feed was typed, so the program's next empty line only ends the
+      // echoed one. The second sentence finds the input ended, and is
+      // empty: one word.
+      await stato(d, FINITO);
+      assert.equal(
+        await d.valuta(TRASCRIZIONE),
+        `${INIZIO}uno due\ninserisci la frase:\n\n\nla prima frase ha piu' parole:\t2\n`,
+      );
+    },
+  },
+  {
+    nome: "Ricomincia starts again from the title, with the keyboard in the field",
+    prova: async (d) => {
+      await riga(d, "uno");
+      await riga(d, "uno due");
+      await stato(d, FINITO);
+      await d.clicca("#ricomincia");
+      await stato(d, /^Programma in esecuzione\.$/);
+      assert.equal(await trascrizione(d, /inserisci/), INIZIO);
+      assert.equal(await d.valuta("document.activeElement.id"), "riga");
+      await riga(d, "a b c");
+      await riga(d, "a");
+      await trascrizione(d, /\nla prima frase ha piu' parole:\t3\n$/);
+      await stato(d, FINITO);
+    },
+  },
+];
+
+module.exports = { paginaSola, attendi, trascrizione, stato, riga, dialoghi, TRASCRIZIONE, STATO, CAMPO, INIZIO, FINITO };
