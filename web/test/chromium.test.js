@@ -233,8 +233,10 @@ for (const larghezza of [320, 640]) {
         await d.premi("Enter");
         await c.riga(d, "una frase con tante parole corte ".repeat(9).trim());
         await c.trascrizione(d, /la seconda frase ha piu' parole:\t54\n$/);
+        // On a phone an overflowing page widens the layout viewport too, so
+        // both are held to the screen's width.
         const [larga, vista] = await d.pag.evaluate(() => [document.documentElement.scrollWidth, innerWidth]);
-        assert.ok(larga <= vista, `the page is ${larga} px wide in a ${vista} px viewport`);
+        assert.ok(larga <= larghezza && vista === larghezza, `the page is ${larga} px wide, its viewport ${vista} px`);
       },
       { viewport: { width: larghezza, height: 640 } },
     ));

@@ -2,7 +2,9 @@
 // The dialogues of every engine in WebKitGTK (Debian's webkit2gtk-driver):
 // its MiniBrowser under a virtual X server (xvfb-run), driven through
 // WebKitWebDriver by selenium-webdriver. WebDriver classic sees no console,
-// so the page's own errors are caught in the page and checked after each test.
+// so errors the page throws once it has loaded are caught in the page and
+// checked after each test; one thrown while it loads shows as a dialogue
+// that never starts.
 //   QUARVELO_WEBKITDRIVER  WebKitWebDriver
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
