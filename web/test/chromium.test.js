@@ -221,6 +221,23 @@ test("a tap anywhere on the console puts the keyboard in the field", () =>
     assert.equal(await d.valuta(c.CAMPO), "uno");
   }));
 
+test("when an on-screen keyboard shrinks the viewport, the field stays in view", () =>
+  sullaPagina("telefono", async (d) => {
+    // A long transcript, so that the page scrolls.
+    for (let i = 0; i < 6; i++) {
+      await d.cdp.send("Input.insertText", { text: `${"x".repeat(301)}\n` });
+    }
+    await c.trascrizione(d, /(inserisci massimo 300 caratteri:\n[^]*){6}$/);
+    await d.pag.evaluate(() => window.scrollTo(0, 0));
+    assert.equal(await d.valuta("document.activeElement.id"), "riga");
+    // What the keyboard does to the visual viewport, as a smaller window.
+    await d.pag.setViewportSize({ width: 360, height: 300 });
+    await d.pag.waitForFunction(() => {
+      const r = document.getElementById("riga").getBoundingClientRect();
+      return r.top >= 0 && r.bottom <= visualViewport.height;
+    });
+  }));
+
 for (const larghezza of [320, 640]) {
   test(`at ${larghezza} CSS pixels nothing scrolls sideways, and the field shows a whole sentence`, () =>
     sullaPagina(
