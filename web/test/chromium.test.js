@@ -61,18 +61,7 @@ const guida = (pag) => ({
 async function sullaPagina(profilo, prova, opzioni = {}) {
   const contesto = await browser.newContext({ ...profili[profilo], ...opzioni });
   const pag = await contesto.newPage();
-  const problemi = [];
-  pag.on("console", (m) => {
-    if (m.type() === "error" || m.type() === "warning") {
-      problemi.push(`console ${m.type()}: ${m.text()}`);
-    }
-  });
-  pag.on("pageerror", (e) => problemi.push(`page error: ${e}`));
-  pag.on("request", (r) => {
-    if (r.url() !== pagina.indirizzo && !r.url().startsWith("data:")) {
-      problemi.push(`request: ${r.url()}`);
-    }
-  });
+  const problemi = c.sorveglia(pag, pagina.indirizzo, "warning");
   try {
     await pag.goto(pagina.indirizzo);
     const d = guida(pag);

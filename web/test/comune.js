@@ -24,6 +24,26 @@ function paginaSola() {
   };
 }
 
+// Collects, for the test to check, every request a page makes to anywhere
+// but `indirizzo` and every error or warning in its console (`avviso` is
+// the driver's name for a warning). Playwright's and Puppeteer's pages
+// report the same events.
+function sorveglia(pag, indirizzo, avviso) {
+  const problemi = [];
+  pag.on("console", (m) => {
+    if (m.type() === "error" || m.type() === avviso) {
+      problemi.push(`console ${m.type()}: ${m.text()}`);
+    }
+  });
+  pag.on("pageerror", (e) => problemi.push(`page error: ${e}`));
+  pag.on("request", (r) => {
+    if (r.url() !== indirizzo && !r.url().startsWith("data:")) {
+      problemi.push(`request: ${r.url()}`);
+    }
+  });
+  return problemi;
+}
+
 const TRASCRIZIONE = "document.getElementById('trascrizione').textContent";
 const STATO = "document.getElementById('stato').textContent";
 const CAMPO = "document.getElementById('riga').value";
@@ -143,4 +163,4 @@ const dialoghi = [
   },
 ];
 
-module.exports = { paginaSola, attendi, trascrizione, stato, riga, dialoghi, TRASCRIZIONE, STATO, CAMPO, INIZIO, FINITO };
+module.exports = { paginaSola, sorveglia, attendi, trascrizione, stato, riga, dialoghi, TRASCRIZIONE, STATO, CAMPO, INIZIO, FINITO };

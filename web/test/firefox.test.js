@@ -49,18 +49,7 @@ const tasti = { "Control+d": ["Control", "d"], "Control+c": ["Control", "c"] };
 for (const { nome, prova } of c.dialoghi) {
   test(nome, async () => {
     const pag = await browser.newPage();
-    const problemi = [];
-    pag.on("console", (m) => {
-      if (m.type() === "error" || m.type() === "warn") {
-        problemi.push(`console ${m.type()}: ${m.text()}`);
-      }
-    });
-    pag.on("pageerror", (e) => problemi.push(`page error: ${e}`));
-    pag.on("request", (r) => {
-      if (r.url() !== pagina.indirizzo && !r.url().startsWith("data:")) {
-        problemi.push(`request: ${r.url()}`);
-      }
-    });
+    const problemi = c.sorveglia(pag, pagina.indirizzo, "warn");
     try {
       await pag.goto(pagina.indirizzo);
       const d = {
