@@ -129,7 +129,7 @@
   });
   // Pasted, dropped or dictated text may hold line ends: each complete line
   // goes to the program in order, the rest stays to be edited.
-  campo.addEventListener("input", (evento) => {
+  const separa = (evento) => {
     if (!evento.isComposing && !campo.readOnly) {
       const { righe, resto } = separaRighe(campo.value);
       if (righe.length > 0) {
@@ -140,7 +140,10 @@
       }
     }
     adatta();
-  });
+  };
+  campo.addEventListener("input", separa);
+  // A composition's text is final only at its end.
+  campo.addEventListener("compositionend", separa);
 
   // A tap anywhere on the console brings up the keyboard (a phone opens it
   // only for a tap on a field), unless it was to select text to copy.

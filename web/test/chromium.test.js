@@ -170,6 +170,15 @@ test("pasted lines, ended by CR LF, CR or LF, go over in order; the rest stays i
     appunti,
   ));
 
+test("a composition that commits a line end sends the line when it ends", () =>
+  sullaPagina("telefono", async (d) => {
+    await d.cdp.send("Input.imeSetComposition", { text: "uno", selectionStart: 3, selectionEnd: 3 });
+    await d.cdp.send("Input.imeSetComposition", { text: "uno\ndue", selectionStart: 7, selectionEnd: 7 });
+    await d.cdp.send("Input.insertText", { text: "uno\ndue" });
+    await c.trascrizione(d, /\nuno\n\ninserisci la frase:\n$/);
+    assert.equal(await d.valuta(c.CAMPO), "due");
+  }));
+
 test("Ctrl-C with text selected copies it; without, it ends the run and the line", () =>
   sullaPagina(
     "scrivania",
