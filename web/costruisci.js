@@ -3,7 +3,7 @@
 // Writes the page OUT: quarvelo.html.in with the page's own styles and
 // scripts and the browser build PROGRAM (its .js and its .wasm) inlined, so
 // that one file holds everything. The policy it carries allows exactly
-// those scripts and styles, by their hashes, and no request to anywhere.
+// that script and those styles, by their hashes, and no request to anywhere.
 const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");
@@ -16,11 +16,8 @@ if (versione === undefined) {
 const qui = (nome) => path.join(__dirname, nome);
 const leggi = (file) => fs.readFileSync(file, "utf8");
 
-// The program's compilation starts in a script of its own, so that it runs
-// while the browser still parses the larger one.
-const avvio = leggi(qui("avvio.js"));
 const script = [leggi(qui("linea.js")), leggi(programma), leggi(qui("pagina.js"))].join("\n;\n");
-if (/<\/script/i.test(avvio + script) || /<!--/.test(avvio + script)) {
+if (/<\/script/i.test(script) || /<!--/.test(script)) {
   throw new Error("a script holds text that would end the inline <script> early");
 }
 const stili = leggi(qui("pagina.css"));
@@ -32,7 +29,7 @@ const impronta = (testo) => `'sha256-${crypto.createHash("sha256").update(testo,
 // Compiling the WebAssembly needs 'wasm-unsafe-eval'.
 const politica = [
   "default-src 'none'",
-  `script-src ${impronta(avvio)} ${impronta(script)} 'wasm-unsafe-eval'`,
+  `script-src ${impronta(script)} 'wasm-unsafe-eval'`,
   `style-src ${impronta(stili)}`,
   "base-uri 'none'",
   "form-action 'none'",
@@ -46,7 +43,6 @@ const wasm = fs.readFileSync(programma.replace(/\.js$/, ".wasm")).toString("base
 const valori = {
   CSP: politica,
   WASM: wasm,
-  AVVIO: avvio,
   STILI: stili,
   SCRIPT: script,
   VERSIONE: versione,

@@ -14,6 +14,22 @@
 
   let corrente = null;
 
+  // The program's WebAssembly waits in the page as base64, apart from the
+  // script. It is small, so it is compiled and instantiated at once rather
+  // than on a promise: the program's first prompt is then in the page's
+  // first paint.
+  let compilato = null;
+  const programma = () => {
+    if (compilato === null) {
+      const testo = document.getElementById("programma").textContent.trim();
+      const byte = Uint8Array.fromBase64
+        ? Uint8Array.fromBase64(testo)
+        : Uint8Array.from(atob(testo), (c) => c.charCodeAt(0));
+      compilato = new WebAssembly.Module(byte);
+    }
+    return compilato;
+  };
+
   const inVista = () => campo.scrollIntoView({ block: "nearest" });
   // Text nodes are only ever added, so a screen reader speaks each once.
   const scrivi = (testo) => {
@@ -52,12 +68,16 @@
       printErr: stampa,
       onExit: (codice) => esecuzione.termina(`Programma terminato (stato di uscita ${codice}).`),
       onAbort: (motivo) => esecuzione.termina(`Programma terminato per un errore: ${motivo}`),
-      // Each run is a new instance of the module compiled once.
+      // Each run is a new instance of the module compiled once. It is
+      // handed over once the glue's own script has run to its end (its
+      // last lines add the hook that ends the run), still before the paint.
       instantiateWasm: (importazioni, ricevi) => {
-        programmaCompilato
-          .then((modulo) => WebAssembly.instantiate(modulo, importazioni))
-          .then((istanza) => ricevi(istanza))
-          .catch(nonParte);
+        try {
+          const istanza = new WebAssembly.Instance(programma(), importazioni);
+          queueMicrotask(() => ricevi(istanza));
+        } catch (errore) {
+          nonParte(errore);
+        }
         return {};
       },
     }).catch(nonParte);
