@@ -97,6 +97,13 @@ const vie = {
     await d.cdp.send("Input.insertText", { text: riga });
     await d.premi("Enter");
   },
+  // Some on-screen keyboards send their Enter as an edit with no key event.
+  "inserted text, then a send key that is an edit": async (d, riga) => {
+    await d.cdp.send("Input.insertText", { text: riga });
+    await d.pag.$eval("#riga", (r) =>
+      r.dispatchEvent(new InputEvent("beforeinput", { inputType: "insertLineBreak", bubbles: true, cancelable: true })),
+    );
+  },
   "an input method's composition, then its commit": async (d, riga) => {
     const meta = Math.ceil(riga.length / 2);
     await d.cdp.send("Input.imeSetComposition", { text: riga.slice(0, meta), selectionStart: meta, selectionEnd: meta });
