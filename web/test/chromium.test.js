@@ -301,7 +301,10 @@ for (const profilo of Object.keys(profili)) {
       const albero = await d.pag.getByRole("log", { name: "Uscita di quarvelo" }).ariaSnapshot();
       assert.match(albero, /inserisci la frase:/);
       assert.match(albero, /la prima frase ha piu' parole:\s+5/);
-      assert.equal(await d.pag.getByRole("textbox", { name: "Riga da inviare a quarvelo" }).count(), 1);
+      const campo = d.pag.getByRole("textbox", { name: "Riga da inviare a quarvelo" });
+      assert.equal(await campo.count(), 1);
+      // A phone's keyboard labels its Enter key for sending.
+      assert.equal(await campo.getAttribute("enterkeyhint"), "send");
       assert.equal(await d.pag.getByRole("status").textContent(), "Programma terminato (stato di uscita 0).");
       if (process.env.QUARVELO_SCHERMATE) {
         await d.pag.screenshot({ path: path.join(process.env.QUARVELO_SCHERMATE, schermate[profilo]), fullPage: true });
