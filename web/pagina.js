@@ -188,6 +188,7 @@
     campo.focus();
   });
 
+  // The field's autofocus gives it the keyboard when the page first paints;
+  // focusing it from here would lay the page out once more before that.
   avvia();
-  campo.focus();
 })();
