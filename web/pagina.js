@@ -43,6 +43,13 @@
     campo.style.height = "auto";
     campo.style.height = `${campo.scrollHeight}px`;
   };
+  // Takes the field's text, leaving it empty.
+  const prendi = () => {
+    const testo = campo.value;
+    campo.value = "";
+    adatta();
+    return testo;
+  };
 
   function avvia() {
     const esecuzione = { attiva: true, ingresso: new ingressoTerminale() };
@@ -92,29 +99,21 @@
 
   // The whole field is the line, wherever the caret stands.
   function invio() {
-    const testo = campo.value;
-    campo.value = "";
-    adatta();
-    invia(testo, "\n");
+    invia(prendi(), "\n");
   }
 
   function ctrlD() {
-    const testo = campo.value;
-    if (testo === "") {
+    if (campo.value === "") {
       corrente.ingresso.chiudi();
     } else {
-      campo.value = "";
-      adatta();
-      invia(testo, "");
+      invia(prendi(), "");
     }
   }
 
   // As a terminal's Ctrl-C: the line is dropped and the program is gone,
   // whatever it was waiting for (the status is the shell's 128 + SIGINT).
   function ctrlC() {
-    scrivi(`${campo.value}^C\n`);
-    campo.value = "";
-    adatta();
+    scrivi(`${prendi()}^C\n`);
     corrente.termina("Programma interrotto con Ctrl-C (stato di uscita 130).");
   }
 
@@ -182,8 +181,7 @@
   ricomincia.addEventListener("click", () => {
     corrente.termina("");
     trascrizione.replaceChildren();
-    campo.value = "";
-    adatta();
+    prendi();
     avvia();
     campo.focus();
   });

@@ -89,6 +89,13 @@ for (const profilo of Object.keys(profili)) {
   });
 }
 
+// A paste through the real clipboard, which the context must allow.
+async function incolla(d, testo) {
+  await d.pag.evaluate((t) => navigator.clipboard.writeText(t), testo);
+  await d.premi("Control+v");
+}
+const appunti = { permissions: ["clipboard-read", "clipboard-write"] };
+
 // The ways a line reaches the field: each hands over `riga` and its Enter.
 const vie = {
   "keys": async (d, riga) => c.riga(d, riga),
@@ -112,8 +119,7 @@ const vie = {
     await d.premi("Enter");
   },
   "a paste from the clipboard with Ctrl+V": async (d, riga) => {
-    await d.pag.evaluate((t) => navigator.clipboard.writeText(t), riga);
-    await d.premi("Control+v");
+    await incolla(d, riga);
     await d.premi("Enter");
   },
   // Typed without the first letter and one in the middle, then mended.
@@ -148,17 +154,11 @@ for (const profilo of Object.keys(profili)) {
               `${c.INIZIO}il gatto dorme\n\ninserisci la frase:\nciao\n\n\nla prima frase ha piu' parole:\t3\n`,
             );
           },
-          { permissions: ["clipboard-read", "clipboard-write"] },
+          appunti,
         ));
     }
   });
 }
-
-async function incolla(d, testo) {
-  await d.pag.evaluate((t) => navigator.clipboard.writeText(t), testo);
-  await d.premi("Control+v");
-}
-const appunti = { permissions: ["clipboard-read", "clipboard-write"] };
 
 test("pasted lines, ended by CR LF, CR or LF, go over in order; the rest stays in the field", () =>
   sullaPagina(
