@@ -21,6 +21,7 @@ using lettore = righeLimitate<ingressoStandard>;
         std::cerr << ": " << std::strerror(errore);
     }
     std::cerr << std::endl;
+    attendiChiusura();
     std::exit(EXIT_FAILURE);
 }
 
@@ -66,5 +67,6 @@ int main()
     if (!std::cout.flush()) {
         muori("errore di scrittura sullo standard output", 0);
     }
+    attendiChiusura();
     return 0;
 }

@@ -1,4 +1,5 @@
-// The platform's standard input, as a source of bytes for the line reader.
+// The platform's standard input, as a source of bytes for the line reader,
+// and what the platform needs done before the program ends.
 // Only here does the program know which operating system it runs on.
 #ifndef QUARVELO_SISTEMA_H
 #define QUARVELO_SISTEMA_H

@@ -56,4 +56,8 @@ private:
     int descrittore = STDIN_FILENO;
 };
 
+// A terminal's window belongs to the shell that started the program, which
+// outlives it: nothing to hold open at the end.
+inline void attendiChiusura() {}
+
 #endif

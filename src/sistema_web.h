@@ -44,4 +44,8 @@ public:
     [[nodiscard]] static int attendi() { return 0; }
 };
 
+// The page keeps the transcript after the run, and node's output is the
+// shell's: nothing to hold open at the end.
+inline void attendiChiusura() {}
+
 #endif

@@ -1,16 +1,28 @@
-// Standard input on Windows, through the C runtime's descriptor calls.
+// Standard input on Windows, through the C runtime's descriptor calls, and
+// the console window that Windows may have opened for the program.
 #ifndef QUARVELO_SISTEMA_WINDOWS_H
 #define QUARVELO_SISTEMA_WINDOWS_H
 
+#include "finestra.h"
 #include "lettura.h"
 
 #include <algorithm>
+#include <array>
 #include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <iostream>
 
 #include <fcntl.h>
 #include <io.h>
+
+#ifndef NOMINMAX
+#define NOMINMAX
+#endif
+#ifndef WIN32_LEAN_AND_MEAN
+#define WIN32_LEAN_AND_MEAN
+#endif
+#include <windows.h>
 
 class ingressoStandard {
 public:
@@ -70,5 +82,28 @@ private:
     bool aCapo = true;  // the last byte delivered ended a line
     bool ctrlZ = false; // the console's input has ended
 };
+
+// The last thing a run does, after its verdict or its error line. A console
+// that Windows opened for this program alone closes with it, so the window
+// waits for Enter, or the end of the input, before the process ends.
+inline void attendiChiusura()
+{
+    HANDLE ingresso = GetStdHandle(STD_INPUT_HANDLE);
+    DWORD modo = 0;
+    const bool ingressoConsole = GetConsoleMode(ingresso, &modo) != 0;
+    const bool uscitaConsole = GetConsoleMode(GetStdHandle(STD_OUTPUT_HANDLE), &modo) != 0;
+    // Room for two is enough to tell one process from more.
+    std::array<DWORD, 2> processi{};
+    const DWORD quanti = GetConsoleProcessList(processi.data(), processi.size());
+    if (!tieniAperta(quanti, ingressoConsole, uscitaConsole)) {
+        return;
+    }
+    // A line typed ahead of the verdict must not close the window unread.
+    FlushConsoleInputBuffer(ingresso);
+    std::cout << std::endl << "premi invio per chiudere la finestra" << std::endl;
+    char c = 0;
+    while (_read(0, &c, 1) == 1 && c != '\n') {
+    }
+}
 
 #endif
