@@ -38,3 +38,31 @@ controllaDialogo() {
         exit 1
     }
 }
+
+# controllaGuida FILE VERSION: for the checks. Fails unless FILE is an Italian
+# guide as Notepad should show it: UTF-8 with a byte-order mark, CR LF line
+# ends, version VERSION named on its first line, and accents written as
+# accents (only the program's own "piu'" keeps its apostrophe).
+controllaGuida() {
+    guida=$1
+    [ "$(head -c 3 "$guida" | od -An -tx1 | tr -d ' \n')" = efbbbf ] || {
+        echo "${0##*/}: $guida does not start with UTF-8's byte-order mark" >&2
+        exit 1
+    }
+    iconv -f UTF-8 -t UTF-8 "$guida" >/dev/null 2>&1 || {
+        echo "${0##*/}: $guida is not UTF-8" >&2
+        exit 1
+    }
+    tail -c +4 "$guida" | head -n 1 | grep -q "^quarvelo $2 " || {
+        echo "${0##*/}: $guida does not name version $2 on its first line" >&2
+        exit 1
+    }
+    awk '!/\r$/ { n++ } END { exit n > 0 }' "$guida" || {
+        echo "${0##*/}: $guida has lines that do not end in CR LF" >&2
+        exit 1
+    }
+    if grep -n "[aeiouAEIOU]'\([^a-zA-Z]\|\$\)" "$guida" | grep -v "piu' parole" >&2; then
+        echo "${0##*/}: $guida writes accents as apostrophes (above)" >&2
+        exit 1
+    fi
+}
