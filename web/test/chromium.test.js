@@ -13,6 +13,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
 const c = require("./comune.js");
+const m = require("./motori.js");
 
 const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
@@ -26,33 +27,12 @@ let pagina;
 
 before(async () => {
   pagina = c.paginaSola();
-  browser = await chromium.launch({
-    executablePath: process.env.QUARVELO_CHROMIUM || "/usr/bin/chromium",
-    // No sandbox as root; none of Chromium's own background traffic.
-    args: [
-      "--no-sandbox",
-      "--disable-gpu",
-      "--disable-quic",
-      "--no-first-run",
-      "--disable-background-networking",
-      "--disable-component-update",
-      "--disable-sync",
-    ],
-  });
+  browser = await chromium.launch(m.opzioniChromium);
 });
 
 after(async () => {
   await browser?.close();
   pagina?.rimuovi();
-});
-
-// The driver of the shared dialogues, over a Playwright page.
-const guida = (pag) => ({
-  pag,
-  scrivi: (testo) => pag.keyboard.type(testo),
-  premi: (tasto) => pag.keyboard.press(tasto),
-  clicca: (selettore) => pag.click(selettore),
-  valuta: (espressione) => pag.evaluate(espressione),
 });
 
 // Runs `prova` on a fresh page in a fresh context of `profilo`, with the
@@ -64,7 +44,7 @@ async function sullaPagina(profilo, prova, opzioni = {}) {
   const problemi = c.sorveglia(pag, pagina.indirizzo, "warning");
   try {
     await pag.goto(pagina.indirizzo);
-    const d = guida(pag);
+    const d = m.guidaPlaywright(pag);
     d.cdp = await contesto.newCDPSession(pag);
     await c.trascrizione(d, /inserisci la frase:\n$/);
     await prova(d);
