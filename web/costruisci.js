@@ -1,57 +1,124 @@
 "use strict";
-// node costruisci.js PROGRAM OUT VERSION
+// node costruisci.js PROGRAM OUT VERSION [SITE]
 // Writes the page OUT: quarvelo.html.in with the page's own styles and
 // scripts and the browser build PROGRAM (its .js and its .wasm) inlined, so
 // that one file holds everything. The policy it carries allows exactly
 // that script and those styles, by their hashes, and no request to anywhere.
+// With SITE, also writes that folder: the same page as index.html, made a
+// web app that works offline (its manifest, icons and service worker), for
+// a host to serve as it is.
 const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");
 
-const [programma, uscita, versione] = process.argv.slice(2);
+const [programma, uscita, versione, sito] = process.argv.slice(2);
 if (versione === undefined) {
-  console.error("usage: node costruisci.js PROGRAM OUT VERSION");
+  console.error("usage: node costruisci.js PROGRAM OUT VERSION [SITE]");
   process.exit(2);
 }
 const qui = (nome) => path.join(__dirname, nome);
 const leggi = (file) => fs.readFileSync(file, "utf8");
 
-const script = [leggi(qui("linea.js")), leggi(programma), leggi(qui("pagina.js"))].join("\n;\n");
-if (/<\/script/i.test(script) || /<!--/.test(script)) {
-  throw new Error("a script holds text that would end the inline <script> early");
-}
+const impronta = (testo) => `'sha256-${crypto.createHash("sha256").update(testo, "utf8").digest("base64")}'`;
+const html = (testo) =>
+  testo.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 const stili = leggi(qui("pagina.css"));
 if (/<\/style/i.test(stili)) {
   throw new Error("the styles hold text that would end the inline <style> early");
 }
-// A hash covers exactly what stands between the opening and the closing tag.
-const impronta = (testo) => `'sha256-${crypto.createHash("sha256").update(testo, "utf8").digest("base64")}'`;
-// Compiling the WebAssembly needs 'wasm-unsafe-eval'.
-const politica = [
-  "default-src 'none'",
-  `script-src ${impronta(script)} 'wasm-unsafe-eval'`,
-  `style-src ${impronta(stili)}`,
-  "base-uri 'none'",
-  "form-action 'none'",
-].join("; ");
-
-const html = (testo) =>
-  testo.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
 // The WebAssembly beside the program's script, as base64 in a block that
 // the browser does not run.
 const wasm = fs.readFileSync(programma.replace(/\.js$/, ".wasm")).toString("base64");
-const valori = {
-  CSP: politica,
-  WASM: wasm,
-  STILI: stili,
-  SCRIPT: script,
-  VERSIONE: versione,
-  LICENZA: html(leggi(qui("../LICENSE"))),
-};
-const pagina = leggi(qui("quarvelo.html.in")).replace(/\{\{([A-Z_]+)\}\}/g, (_, nome) => {
-  if (!(nome in valori)) {
-    throw new Error(`quarvelo.html.in names an unknown {{${nome}}}`);
+
+// The page, from its scripts (inlined in this order), what else its head
+// holds, and what else its policy allows.
+function pagina(parti, testa, permessi) {
+  const script = parti.map(leggi).join("\n;\n");
+  if (/<\/script/i.test(script) || /<!--/.test(script)) {
+    throw new Error("a script holds text that would end the inline <script> early");
   }
-  return valori[nome];
-});
-fs.writeFileSync(uscita, pagina);
+  // A hash covers exactly what stands between the opening and the closing
+  // tag. Compiling the WebAssembly needs 'wasm-unsafe-eval'.
+  const politica = [
+    "default-src 'none'",
+    `script-src ${impronta(script)} 'wasm-unsafe-eval'`,
+    `style-src ${impronta(stili)}`,
+    ...permessi,
+    "base-uri 'none'",
+    "form-action 'none'",
+  ].join("; ");
+  const valori = {
+    CSP: politica,
+    TESTA: testa,
+    WASM: wasm,
+    STILI: stili,
+    SCRIPT: script,
+    VERSIONE: versione,
+    LICENZA: html(leggi(qui("../LICENSE"))),
+  };
+  return leggi(qui("quarvelo.html.in")).replace(/\{\{([A-Z_]+)\}\}/g, (_, nome) => {
+    if (!(nome in valori)) {
+      throw new Error(`quarvelo.html.in names an unknown {{${nome}}}`);
+    }
+    return valori[nome];
+  });
+}
+
+const parti = [qui("linea.js"), programma, qui("pagina.js")];
+fs.writeFileSync(uscita, pagina(parti, "", []));
+
+if (sito !== undefined) {
+  // The console's colours: the splash screen and the title bar match it.
+  const colore = "#111111";
+  const testa = [
+    "",
+    '<link rel="manifest" href="manifest.webmanifest">',
+    '<link rel="icon" href="favicon.ico" sizes="16x16 32x32 48x48">',
+    '<link rel="apple-touch-icon" href="apple-touch-icon.png">',
+    `<meta name="theme-color" content="${colore}">`,
+  ].join("\n");
+  // Its manifest, icons and worker come from the site itself; nothing else.
+  const permessi = ["img-src 'self'", "manifest-src 'self'", "worker-src 'self'"];
+  const icone = ["favicon.ico", "icona-192.png", "icona-512.png", "apple-touch-icon.png"];
+  const manifesto = {
+    lang: "it",
+    name: "quarvelo",
+    short_name: "quarvelo",
+    description: "Confronta il numero di parole di due frasi",
+    // Relative, so that the site works from any folder of any host.
+    start_url: "./",
+    scope: "./",
+    display: "standalone",
+    background_color: colore,
+    theme_color: colore,
+    icons: [
+      { src: "icona-192.png", sizes: "192x192", type: "image/png" },
+      { src: "icona-512.png", sizes: "512x512", type: "image/png" },
+      // The mark keeps inside the middle 80%, so the same drawing may be cut
+      // to any shape.
+      { src: "icona-512.png", sizes: "512x512", type: "image/png", purpose: "maskable" },
+    ],
+  };
+  const file = {
+    "index.html": pagina([...parti, qui("sito.js")], testa, permessi),
+    "manifest.webmanifest": `${JSON.stringify(manifesto, null, 2)}\n`,
+  };
+  for (const icona of icone) {
+    file[icona] = fs.readFileSync(qui(path.join("icone", icona)));
+  }
+  // The worker's version is a digest of every other file: a change to any
+  // of them is a new worker.
+  const digest = crypto.createHash("sha256");
+  for (const nome of Object.keys(file).sort()) {
+    digest.update(nome).update("\0").update(file[nome]).update("\0");
+  }
+  const elenco = ["./", ...Object.keys(file)].join(" ");
+  file["sw.js"] = leggi(qui("sw.js"))
+    .replace("{{VERSIONE}}", digest.digest("hex").slice(0, 16))
+    .replace("{{FILE}}", elenco);
+  fs.rmSync(sito, { recursive: true, force: true });
+  fs.mkdirSync(sito, { recursive: true });
+  for (const [nome, contenuto] of Object.entries(file)) {
+    fs.writeFileSync(path.join(sito, nome), contenuto);
+  }
+}
