@@ -25,10 +25,11 @@ function paginaSola() {
 }
 
 // Collects, for the test to check, every request a page makes to anywhere
-// but `indirizzo` and every error or warning in its console (`avviso` is
-// the driver's name for a warning). Playwright's and Puppeteer's pages
-// report the same events.
+// but `indirizzo` (or to any address that `indirizzo`, a function, refuses)
+// and every error or warning in its console (`avviso` is the driver's name
+// for a warning). Playwright's and Puppeteer's pages report the same events.
 function sorveglia(pag, indirizzo, avviso) {
+  const ammesso = typeof indirizzo === "function" ? indirizzo : (url) => url === indirizzo;
   const problemi = [];
   pag.on("console", (m) => {
     if (m.type() === "error" || m.type() === avviso) {
@@ -37,7 +38,7 @@ function sorveglia(pag, indirizzo, avviso) {
   });
   pag.on("pageerror", (e) => problemi.push(`page error: ${e}`));
   pag.on("request", (r) => {
-    if (r.url() !== indirizzo && !r.url().startsWith("data:")) {
+    if (!ammesso(r.url()) && !r.url().startsWith("data:")) {
       problemi.push(`request: ${r.url()}`);
     }
   });
