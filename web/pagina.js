@@ -11,6 +11,32 @@
   const campo = document.getElementById("riga");
   const stato = document.getElementById("stato");
   const ricomincia = document.getElementById("ricomincia");
+  // What a screen reader says. The field's description is the program's
+  // latest words, so focusing the field tells what it asks for. Once the
+  // user has answered, the announcer speaks what the program writes next,
+  // once, without the echo of the line sent, which was heard as typed; the
+  // description stays empty until the focus leaves, as some readers speak a
+  // focused field's new description too, and would say it twice.
+  const richiesta = document.getElementById("richiesta");
+  const annuncio = document.getElementById("annuncio");
+  let ultima = "";
+  campo.addEventListener("blur", () => {
+    richiesta.textContent = ultima;
+  });
+  // The lines that one answer of the program holds are announced together,
+  // as they appear together: a reader may drop all but the last of several
+  // announcements that come at once.
+  let daAnnunciare = [];
+  const annuncia = (riga) => {
+    if (daAnnunciare.push(riga) === 1) {
+      setTimeout(() => {
+        const frase = document.createElement("p");
+        frase.textContent = daAnnunciare.join("\n");
+        daAnnunciare = [];
+        annuncio.append(frase);
+      });
+    }
+  };
 
   let corrente = null;
 
@@ -31,7 +57,7 @@
   };
 
   const inVista = () => campo.scrollIntoView({ block: "nearest" });
-  // Text nodes are only ever added, so a screen reader speaks each once.
+  // The transcript only grows, as a terminal does.
   const scrivi = (testo) => {
     trascrizione.append(testo);
     if (document.activeElement === campo) {
@@ -52,13 +78,31 @@
   };
 
   function avvia() {
-    const esecuzione = { attiva: true, ingresso: new ingressoTerminale() };
+    // `ascoltata`: the user has sent something to this run, so what the
+    // program writes next answers it and is announced. What it writes at
+    // the start is told by the field's description instead.
+    const esecuzione = { attiva: true, ascoltata: false, ingresso: new ingressoTerminale() };
+    ultima = "";
+    richiesta.textContent = "";
+    annuncio.replaceChildren();
     const stampa = (riga) => {
       if (esecuzione.attiva) {
         scrivi(`${riga}\n`);
+        if (riga.trim() !== "") {
+          ultima = riga;
+          richiesta.textContent = esecuzione.ascoltata && document.activeElement === campo ? "" : riga;
+          if (esecuzione.ascoltata) {
+            annuncia(riga);
+          }
+        }
       }
     };
+    // The program's first read: its title and prompt are out.
+    esecuzione.pronta = new Promise((risolvi) => {
+      esecuzione.inAttesa = risolvi;
+    });
     esecuzione.termina = (messaggio) => {
+      esecuzione.inAttesa();
       if (esecuzione.attiva) {
         esecuzione.attiva = false;
         campo.readOnly = true;
@@ -70,7 +114,10 @@
     campo.readOnly = false;
     stato.textContent = "Programma in esecuzione.";
     creaQuarvelo({
-      leggiIngresso: (quanti) => esecuzione.ingresso.leggi(quanti),
+      leggiIngresso: (quanti) => {
+        esecuzione.inAttesa();
+        return esecuzione.ingresso.leggi(quanti);
+      },
       print: stampa,
       printErr: stampa,
       onExit: (codice) => esecuzione.termina(`Programma terminato (stato di uscita ${codice}).`),
@@ -90,9 +137,16 @@
     }).catch(nonParte);
   }
 
+  // The user has answered: what was announced before is done with.
+  function ascolta() {
+    corrente.ascoltata = true;
+    annuncio.replaceChildren();
+  }
+
   // Hands the program `testo` followed by `fine` (a line feed, or nothing
   // for Ctrl-D), and echoes both, as a terminal does.
   function invia(testo, fine) {
+    ascolta();
     scrivi(testo + fine);
     corrente.ingresso.consegna(testo + fine);
   }
@@ -104,6 +158,7 @@
 
   function ctrlD() {
     if (campo.value === "") {
+      ascolta();
       corrente.ingresso.chiudi();
     } else {
       invia(prendi(), "");
@@ -113,6 +168,7 @@
   // As a terminal's Ctrl-C: the line is dropped and the program is gone,
   // whatever it was waiting for (the status is the shell's 128 + SIGINT).
   function ctrlC() {
+    ascolta();
     scrivi(`${prendi()}^C\n`);
     corrente.termina("Programma interrotto con Ctrl-C (stato di uscita 130).");
   }
@@ -178,15 +234,25 @@
     }
   });
 
+  // The field takes the keyboard once the program has asked, and the page
+  // has shown that for a frame, so that its description already holds the
+  // prompt: a browser that hands a screen reader the focus and a new
+  // description together has the prompt said twice, or not at all. Waiting
+  // for the paint also keeps the focus from laying the page out early.
+  function daiIlCampo() {
+    corrente.pronta
+      .then(() => new Promise((fatto) => requestAnimationFrame(() => requestAnimationFrame(fatto))))
+      .then(() => campo.focus());
+  }
+
   ricomincia.addEventListener("click", () => {
     corrente.termina("");
     trascrizione.replaceChildren();
     prendi();
     avvia();
-    campo.focus();
+    daiIlCampo();
   });
 
-  // The field's autofocus gives it the keyboard when the page first paints;
-  // focusing it from here would lay the page out once more before that.
   avvia();
+  daiIlCampo();
 })();

@@ -46,7 +46,7 @@ async function sullaPagina(profilo, prova, opzioni = {}) {
     await pag.goto(pagina.indirizzo);
     const d = m.guidaPlaywright(pag);
     d.cdp = await contesto.newCDPSession(pag);
-    await c.trascrizione(d, /inserisci la frase:\n$/);
+    await c.pronta(d);
     await prova(d);
     assert.deepEqual(problemi, []);
   } finally {
@@ -273,12 +273,31 @@ for (const profilo of Object.keys(profili)) {
 // A screenshot of each profile's finished dialogue goes to QUARVELO_SCHERMATE.
 const schermate = { scrivania: "pagina.png", telefono: "pagina-telefono.png" };
 for (const profilo of Object.keys(profili)) {
-  test(`a screen reader is given the prompts and the verdict as a log, and a named field, ${profilo}`, () =>
+  test(`a screen reader is given the transcript, the program's words as the field's description and as announcements, ${profilo}`, () =>
     sullaPagina(profilo, async (d) => {
+      // The field's description, as the browser gives it to a screen reader.
+      const descrizione = async () => {
+        const { root } = await d.cdp.send("DOM.getDocument");
+        const { nodeId } = await d.cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector: "#riga" });
+        const { nodes } = await d.cdp.send("Accessibility.getPartialAXTree", { nodeId, fetchRelatives: false });
+        return nodes[0].description?.value ?? "";
+      };
+      const annunci = () => d.pag.$$eval("[aria-live=polite] > *", (a) => a.map((e) => e.textContent));
+      assert.equal(await descrizione(), "inserisci la frase:");
+      assert.deepEqual(await annunci(), []);
       await c.riga(d, "il gatto dorme sul divano");
+      await c.trascrizione(d, /divano\n\ninserisci la frase:\n$/);
+      await d.pag.waitForFunction(() => document.querySelector("[aria-live=polite]").textContent !== "");
+      assert.deepEqual(await annunci(), ["inserisci la frase:"]);
       await c.riga(d, "ciao mondo");
       await c.stato(d, c.FINITO);
-      const albero = await d.pag.getByRole("log", { name: "Uscita di quarvelo" }).ariaSnapshot();
+      await d.pag.waitForFunction(() => /parole/.test(document.querySelector("[aria-live=polite]").textContent));
+      assert.deepEqual(await annunci(), ["la prima frase ha piu' parole:\t5"]);
+      // Once the focus leaves the field, its description is the verdict.
+      await d.premi("Tab");
+      // (The tab comes to it as a blank.)
+      assert.match(await descrizione(), /^la prima frase ha piu' parole:\s5$/);
+      const albero = await d.pag.getByRole("region", { name: "Uscita di quarvelo" }).ariaSnapshot();
       assert.match(albero, /inserisci la frase:/);
       assert.match(albero, /la prima frase ha piu' parole:\s+5/);
       const campo = d.pag.getByRole("textbox", { name: "Riga da inviare a quarvelo" });

@@ -66,6 +66,12 @@ async function attendi(d, espressione, modello) {
 }
 
 const trascrizione = (d, modello) => attendi(d, TRASCRIZIONE, modello);
+// A page just opened is ready for keys once the program has asked and the
+// field has the focus.
+async function pronta(d) {
+  await trascrizione(d, /inserisci la frase:\n$/);
+  await attendi(d, "document.activeElement.id", /^riga$/);
+}
 const stato = (d, modello) => attendi(d, STATO, modello);
 
 // Types a line and hands it over with Enter.
@@ -83,8 +89,8 @@ const dialoghi = [
   {
     nome: "a whole dialogue, typed, with the keyboard in the field from the start",
     prova: async (d) => {
-      assert.equal(await d.valuta("document.activeElement.id"), "riga");
       await trascrizione(d, /^QUARVELO\n\ninserisci la frase:\n$/);
+      await attendi(d, "document.activeElement.id", /^riga$/);
       await riga(d, "il gatto dorme sul divano");
       await trascrizione(d, /divano\n\ninserisci la frase:\n$/);
       await riga(d, "ciao mondo");
@@ -155,7 +161,7 @@ const dialoghi = [
       await d.clicca("#ricomincia");
       await stato(d, /^Programma in esecuzione\.$/);
       assert.equal(await trascrizione(d, /inserisci/), INIZIO);
-      assert.equal(await d.valuta("document.activeElement.id"), "riga");
+      await attendi(d, "document.activeElement.id", /^riga$/);
       await riga(d, "a b c");
       await riga(d, "a");
       await trascrizione(d, /\nla prima frase ha piu' parole:\t3\n$/);
@@ -164,4 +170,4 @@ const dialoghi = [
   },
 ];
 
-module.exports = { paginaSola, sorveglia, attendi, trascrizione, stato, riga, dialoghi, TRASCRIZIONE, STATO, CAMPO, INIZIO, FINITO };
+module.exports = { paginaSola, sorveglia, attendi, trascrizione, pronta, stato, riga, dialoghi, TRASCRIZIONE, STATO, CAMPO, INIZIO, FINITO };

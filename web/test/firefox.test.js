@@ -28,7 +28,7 @@ for (const { nome, prova } of c.dialoghi) {
     try {
       await pag.goto(pagina.indirizzo);
       const d = m.guidaPuppeteer(pag);
-      await c.trascrizione(d, /inserisci la frase:\n$/);
+      await c.pronta(d);
       await prova(d);
       assert.deepEqual(problemi, []);
     } finally {

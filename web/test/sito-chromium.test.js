@@ -88,7 +88,7 @@ test("installable, a whole dialogue online and offline, and a new version within
   const problemi = c.sorveglia(pag, (url) => url.startsWith(base), "warning");
   const d = m.guidaPlaywright(pag);
   await pag.goto(base);
-  await c.trascrizione(d, /inserisci la frase:\n$/);
+  await c.pronta(d);
   await s.controllata(d);
 
   const cdp = await contesto.newCDPSession(pag);

@@ -29,7 +29,7 @@ test("after one visit, the site holds a whole dialogue with the server gone", as
   const problemi = c.sorveglia(pag, (url) => url.startsWith(base), "warn");
   await pag.goto(base);
   const d = m.guidaPuppeteer(pag);
-  await c.trascrizione(d, /inserisci la frase:\n$/);
+  await c.pronta(d);
   await s.senzaRete(d, sito.server, () => pag.reload());
   assert.deepEqual(problemi, []);
 });

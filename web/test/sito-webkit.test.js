@@ -29,7 +29,7 @@ test("after one visit, the site holds a whole dialogue with the server gone", as
     await guida.get(sito.server.indirizzo);
     await guida.executeScript(m.RACCOGLI_ERRORI);
     const d = m.guidaSelenium(guida);
-    await c.trascrizione(d, /inserisci la frase:\n$/);
+    await c.pronta(d);
     await s.senzaRete(d, sito.server, async () => {
       await guida.navigate().refresh();
       await guida.executeScript(m.RACCOGLI_ERRORI);

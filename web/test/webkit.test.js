@@ -31,7 +31,7 @@ for (const { nome, prova } of c.dialoghi) {
       await guida.get(pagina.indirizzo);
       await guida.executeScript(m.RACCOGLI_ERRORI);
       const d = m.guidaSelenium(guida);
-      await c.trascrizione(d, /inserisci la frase:\n$/);
+      await c.pronta(d);
       await prova(d);
       assert.deepEqual(await d.valuta("window.__errori"), []);
     } finally {
