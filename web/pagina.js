@@ -64,10 +64,11 @@
       inVista();
     }
   };
-  // The field grows with its text: a whole sentence stays in sight.
+  // The field grows with its text: a whole sentence stays in sight, its
+  // edges included.
   const adatta = () => {
     campo.style.height = "auto";
-    campo.style.height = `${campo.scrollHeight}px`;
+    campo.style.height = `${campo.scrollHeight + campo.offsetHeight - campo.clientHeight}px`;
   };
   // Takes the field's text, leaving it empty.
   const prendi = () => {
@@ -227,6 +228,20 @@
       campo.focus();
     }
   });
+  // A new width or text size (a window resized or turned, zoom, a larger
+  // font) rewraps the line: the field takes its new height then, not only
+  // at the next key. Resized in the next frame, outside the observer, so
+  // that the change does not notify it again within the same frame.
+  let daAdattare = false;
+  new ResizeObserver(() => {
+    if (!daAdattare) {
+      daAdattare = true;
+      requestAnimationFrame(() => {
+        daAdattare = false;
+        adatta();
+      });
+    }
+  }).observe(trascrizione);
   // An on-screen keyboard shrinks the viewport: keep the line in sight.
   window.visualViewport?.addEventListener("resize", () => {
     if (document.activeElement === campo) {
