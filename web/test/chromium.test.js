@@ -310,3 +310,120 @@ for (const profilo of Object.keys(profili)) {
       }
     }));
 }
+
+// WCAG's contrast ratio of two computed colours ("rgb(…)" or "rgba(…)").
+function contrasto(a, b) {
+  const luce = (colore) => {
+    const [r, g, v] = colore.match(/[\d.]+/g).slice(0, 3).map((c) => {
+      const x = Number(c) / 255;
+      return x <= 0.04045 ? x / 12.92 : ((x + 0.055) / 1.055) ** 2.4;
+    });
+    return 0.2126 * r + 0.7152 * g + 0.0722 * v;
+  };
+  const [chiara, scura] = [luce(a), luce(b)].sort((x, y) => y - x);
+  return (chiara + 0.05) / (scura + 0.05);
+}
+
+// The colours that set the field apart from the console and the console
+// from the page, as the browser computed them: an element's edge is its
+// border where it has one, else its own background (a transparent one is
+// its surroundings'). The page's own background is the canvas's.
+const coloriDelCampo = (pag) =>
+  pag.evaluate(() => {
+    const tela = document.createElement("div");
+    tela.style.background = "Canvas";
+    document.body.append(tela);
+    const pagina = getComputedStyle(tela).backgroundColor;
+    tela.remove();
+    const trasparente = (colore) => /^rgba\(.*, 0\)$/.test(colore) || colore === "transparent";
+    const sfondo = (selettore, dietro) => {
+      const colore = getComputedStyle(document.querySelector(selettore)).backgroundColor;
+      return trasparente(colore) ? dietro : colore;
+    };
+    const bordo = (selettore, dietro) => {
+      const stile = getComputedStyle(document.querySelector(selettore));
+      const visibile = parseFloat(stile.borderTopWidth) >= 1 && stile.borderTopStyle !== "none";
+      return visibile ? stile.borderTopColor : sfondo(selettore, dietro);
+    };
+    const sfondoConsole = sfondo(".console", pagina);
+    return {
+      bordoCampo: bordo("#riga", sfondoConsole),
+      sfondoConsole,
+      bordoConsole: bordo(".console", pagina),
+      pagina,
+    };
+  });
+
+const modiDiColore = {
+  chiaro: { colorScheme: "light" },
+  scuro: { colorScheme: "dark" },
+  "a contrasto elevato": { forcedColors: "active" },
+};
+for (const [modo, media] of Object.entries(modiDiColore)) {
+  test(`the field's edge stands 3:1 from the console, and the console's from the page, ${modo}`, () =>
+    sullaPagina("scrivania", async (d) => {
+      await d.pag.emulateMedia(media);
+      await d.scrivi("una frase");
+      const colori = await coloriDelCampo(d.pag);
+      const campo = contrasto(colori.bordoCampo, colori.sfondoConsole);
+      const consolle = contrasto(colori.bordoConsole, colori.pagina);
+      assert.ok(campo >= 3, `the field's edge is ${campo.toFixed(2)}:1 on the console: ${JSON.stringify(colori)}`);
+      assert.ok(consolle >= 3, `the console's edge is ${consolle.toFixed(2)}:1 on the page: ${JSON.stringify(colori)}`);
+      if (process.env.QUARVELO_SCHERMATE) {
+        const nome = `pagina-${modo.replace(/ /g, "-")}.png`;
+        await d.pag.screenshot({ path: path.join(process.env.QUARVELO_SCHERMATE, nome) });
+      }
+    }));
+}
+
+test("on a phone the field is on the first screen, before the keyboard is up", () =>
+  sullaPagina("telefono", async (d) => {
+    // Measured from the top of the page: the focus may have scrolled it.
+    const [basso, schermo] = await d.pag.evaluate(() => [
+      document.getElementById("riga").getBoundingClientRect().bottom + scrollY,
+      innerHeight,
+    ]);
+    assert.ok(basso <= schermo, `the field ends at ${basso} px, the screen at ${schermo} px`);
+  }));
+
+test("printed, the transcript is dark on white paper, with no dark box and no controls", () =>
+  sullaPagina("scrivania", async (d) => {
+    await c.riga(d, "il gatto dorme sul divano");
+    await c.riga(d, "ciao mondo");
+    await c.stato(d, c.FINITO);
+    await d.pag.emulateMedia({ media: "print" });
+    const [testo, sfondo, visibili] = await d.pag.evaluate(() => [
+      getComputedStyle(document.getElementById("trascrizione")).color,
+      getComputedStyle(document.querySelector(".console")).backgroundColor,
+      ["#riga", "#ricomincia", "#aiuto"].filter((s) => document.querySelector(s).getClientRects().length > 0),
+    ]);
+    const rapporto = contrasto(testo, "rgb(255, 255, 255)");
+    assert.ok(rapporto >= 4.5, `the transcript prints at ${rapporto.toFixed(2)}:1`);
+    assert.match(sfondo, /^rgba\(\d+, \d+, \d+, 0\)$/, `the console prints on ${sfondo}`);
+    assert.deepEqual(visibili, []);
+    if (process.env.QUARVELO_SCHERMATE) {
+      await d.pag.screenshot({ path: path.join(process.env.QUARVELO_SCHERMATE, "pagina-stampa.png"), fullPage: true });
+    }
+  }));
+
+test("a typed line keeps all its rows in view when the width and then the text size change", () =>
+  sullaPagina(
+    "scrivania",
+    async (d) => {
+      const intera = () => {
+        const r = document.getElementById("riga");
+        return r.scrollHeight <= r.clientHeight;
+      };
+      await d.cdp.send("Input.insertText", { text: "parola ".repeat(41).trim() });
+      await d.pag.waitForFunction(intera, null, { timeout: 3000 });
+      await d.pag.setViewportSize({ width: 320, height: 640 });
+      await d.pag.waitForFunction(intera, null, { timeout: 3000 });
+      await d.pag.evaluate(() => {
+        document.documentElement.style.fontSize = "200%";
+      });
+      await d.pag.waitForFunction(intera, null, { timeout: 3000 });
+      const [altezza, righe] = await d.pag.$eval("#riga", (r) => [r.clientHeight, r.value.length]);
+      assert.ok(altezza > 100 && righe === 286, `the field is ${altezza} px high for ${righe} characters`);
+    },
+    { viewport: { width: 1280, height: 800 } },
+  ));
