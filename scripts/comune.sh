@@ -20,6 +20,17 @@ generatore() {
     fi
 }
 
+# zitto COMMAND...: runs COMMAND with its output kept aside, and shows that
+# output on standard error only if COMMAND fails; returns its status.
+zitto() {
+    registro=$(mktemp "${TMPDIR:-/tmp}/quarvelo-log.XXXXXX")
+    esito=0
+    "$@" >"$registro" 2>&1 || esito=$?
+    [ "$esito" -eq 0 ] || cat "$registro" >&2
+    rm -f "$registro"
+    return "$esito"
+}
+
 # controllaDialogo FOLDER COMMAND...: for the checks. Fails unless COMMAND,
 # given two sentences (the first ended by CR LF, which every build drops),
 # writes the whole dialogue byte for byte. Its files go in FOLDER.
