@@ -29,6 +29,8 @@ if (/<\/style/i.test(stili)) {
 // The WebAssembly beside the program's script, as base64 in a block that
 // the browser does not run.
 const wasm = fs.readFileSync(programma.replace(/\.js$/, ".wasm")).toString("base64");
+const modello = leggi(qui("quarvelo.html.in"));
+const licenza = html(leggi(qui("../LICENSE")));
 
 // The page, from its scripts (inlined in this order), what else its head
 // holds, and what else its policy allows.
@@ -54,9 +56,9 @@ function pagina(parti, testa, permessi) {
     STILI: stili,
     SCRIPT: script,
     VERSIONE: versione,
-    LICENZA: html(leggi(qui("../LICENSE"))),
+    LICENZA: licenza,
   };
-  return leggi(qui("quarvelo.html.in")).replace(/\{\{([A-Z_]+)\}\}/g, (_, nome) => {
+  return modello.replace(/\{\{([A-Z_]+)\}\}/g, (_, nome) => {
     if (!(nome in valori)) {
       throw new Error(`quarvelo.html.in names an unknown {{${nome}}}`);
     }

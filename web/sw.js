@@ -36,14 +36,14 @@ self.addEventListener("fetch", (evento) => {
   if (evento.request.method !== "GET" || !NOSTRI.has(chiave)) {
     return;
   }
+  const cache = caches.open(NOME);
   const rete = fetch(chiave, { cache: "no-cache" }).then(async (risposta) => {
     if (risposta.ok) {
-      const cache = await caches.open(NOME);
-      await cache.put(chiave, risposta.clone());
+      await (await cache).put(chiave, risposta.clone());
     }
     return risposta;
   });
-  const copia = caches.open(NOME).then((cache) => cache.match(chiave));
+  const copia = cache.then((c) => c.match(chiave));
   evento.respondWith(copia.then((c) => c || rete));
   // With no network the copy is all there is; the failed fetch is no error.
   evento.waitUntil(rete.catch(() => {}));
