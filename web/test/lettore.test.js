@@ -80,21 +80,19 @@ const xdotool = (...argomenti) => execFileSync("xdotool", argomenti);
 const scrivi = (testo) => xdotool("type", "--delay", "8", testo);
 const premi = (tasto) => xdotool("key", tasto);
 
-// Sends a line and returns what Orca said after its Enter.
-async function riga(testo, prova, cosa) {
-  scrivi(testo);
-  // The echo of the typed keys may lag behind them.
-  await silenzio();
-  const da = voce().length;
-  premi("Return");
-  return ascolta(da, prova, cosa);
-}
-
 // Presses a key and returns what Orca said after it.
 async function tasto(nome, prova, cosa) {
   const da = voce().length;
   premi(nome);
   return ascolta(da, prova, cosa);
+}
+
+// Sends a line and returns what Orca said after its Enter.
+async function riga(testo, prova, cosa) {
+  scrivi(testo);
+  // The echo of the typed keys may lag behind them.
+  await silenzio();
+  return tasto("Return", prova, cosa);
 }
 
 // Tab to Ricomincia, and Enter: returns what Orca said after the Enter.
