@@ -8,12 +8,16 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <cerrno>
 #include <chrono>
+#include <csignal>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <pthread.h>
+#include <signal.h>
 #include <unistd.h>
 
 namespace {
@@ -107,6 +111,92 @@ TEST(sistemaPosix, TerminaleNonBloccanteAttendeSenzaGirareAVuoto)
     EXPECT_LE(letture, 3);
     utente.join();
 }
+
+// Standard input, telling when a signal cut its read or its wait short.
+class interrompibile {
+public:
+    interrompibile(int fd, std::atomic<bool>& visto) : dentro(fd), interrotto(&visto) {}
+    lettura leggi(char* dove, std::size_t spazio)
+    {
+        const lettura l = dentro.leggi(dove, spazio);
+        if (l.esito == lettura::tipo::interrotta || l.codice == EINTR) {
+            *interrotto = true;
+        }
+        return l;
+    }
+    [[nodiscard]] int attendi() const
+    {
+        // select(2) leaves errno alone when it succeeds.
+        errno = 0;
+        const int codice = dentro.attendi();
+        if (errno == EINTR) {
+            *interrotto = true;
+        }
+        return codice;
+    }
+
+private:
+    ingressoStandard dentro;
+    std::atomic<bool>* interrotto;
+};
+
+// A handler installed without SA_RESTART, as a program's caller or a library
+// may leave one: the calls it interrupts fail with EINTR instead of going on.
+class segnaleSenzaRiavvio {
+public:
+    segnaleSenzaRiavvio()
+    {
+        struct sigaction azione {};
+        azione.sa_handler = [](int) {};
+        sigemptyset(&azione.sa_mask);
+        azione.sa_flags = 0;
+        sigaction(SIGUSR1, &azione, &prima);
+    }
+    segnaleSenzaRiavvio(const segnaleSenzaRiavvio&) = delete;
+    segnaleSenzaRiavvio& operator=(const segnaleSenzaRiavvio&) = delete;
+    ~segnaleSenzaRiavvio() { sigaction(SIGUSR1, &prima, nullptr); }
+
+private:
+    struct sigaction prima {};
+};
+
+class segnaleTest : public testing::TestWithParam<bool> {};
+
+TEST_P(segnaleTest, UnSegnaleNonInterrompeLaRiga)
+{
+    segnaleSenzaRiavvio segnale;
+    tubo t = apriTubo();
+    if (GetParam()) {
+        // The wait, then, is select(2)'s.
+        ASSERT_EQ(::fcntl(t.lettura.get(), F_SETFL, O_NONBLOCK), 0);
+    }
+    std::atomic<bool> interrotto{false};
+    righeLimitate<interrompibile> righe(interrompibile(t.lettura.get(), interrotto), 301);
+    const pthread_t chiLegge = ::pthread_self();
+    std::thread altro([&] {
+        // Signals until one has cut the reader's wait short, however late
+        // a busy machine lets it start waiting.
+        const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+        while (!interrotto && std::chrono::steady_clock::now() < limite) {
+            ::pthread_kill(chiLegge, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(10));
+        }
+        scriviTutto(t.scrittura.get(), "uno due\n");
+        t.scrittura.chiudi();
+    });
+    std::string riga;
+    const auto primo = righe.leggi(riga);
+    altro.join();
+    EXPECT_TRUE(interrotto) << "no signal reached the reader while it waited";
+    EXPECT_EQ(primo, righeLimitate<interrompibile>::esito::riga) << "errno " << righe.errore();
+    EXPECT_EQ(riga, "uno due");
+    EXPECT_EQ(righe.leggi(riga), righeLimitate<interrompibile>::esito::fine);
+}
+
+INSTANTIATE_TEST_SUITE_P(Segnale, segnaleTest, testing::Values(false, true),
+                         [](const testing::TestParamInfo<bool>& istanza) {
+                             return istanza.param ? "NellAttesa" : "NellaLettura";
+                         });
 
 TEST(sistemaPosix, AttesaSuDescrittoreChiusoEUnErrore)
 {
