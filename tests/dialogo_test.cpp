@@ -7,8 +7,10 @@
 
 #include <gtest/gtest.h>
 
+#include <cerrno>
 #include <chrono>
 #include <cstdlib>
+#include <cstring>
 #include <random>
 #include <string>
 #include <thread>
@@ -283,7 +285,11 @@ struct casoErrore {
     int (*ingresso)(); // the child's standard input; -1 closed
     int (*uscita)();   // the child's standard output; -1 closed
     std::string out;
-    std::string err; // what standard error starts with
+    std::string err; // the line on standard error, up to its reason
+    // The errno value whose text ends that line, as the POSIX and the
+    // Windows C runtimes report the failure; 0 for a line with no reason.
+    int motivo;
+    int motivoWindows;
     friend void PrintTo(const casoErrore& caso, std::ostream* os) { *os << caso.nome; }
 };
 
@@ -325,9 +331,10 @@ TEST_P(erroreTest, UnaRigaSuStderrEStatoUno)
     const int stato = processo({}, in.get(), out.get(), err.get()).attendi();
     ::lseek(err.get(), 0, SEEK_SET);
     const std::string scritto = leggiTutto(err.get());
+    const int motivo = programmaInProva().windows ? caso.motivoWindows : caso.motivo;
     EXPECT_EQ(stato, 1);
-    EXPECT_EQ(scritto.rfind(caso.err, 0), 0U) << scritto;
-    EXPECT_EQ(scritto.find('\n'), scritto.size() - 1) << scritto;
+    EXPECT_EQ(scritto, caso.err + (motivo != 0 ? std::string(": ") + std::strerror(motivo) : "") +
+                           righe("\n"));
     if (out.get() >= 0 && caso.uscita == catturata) {
         ::lseek(out.get(), 0, SEEK_SET);
         EXPECT_EQ(leggiTutto(out.get()), righe(caso.out));
@@ -337,13 +344,13 @@ TEST_P(erroreTest, UnaRigaSuStderrEStatoUno)
 INSTANTIATE_TEST_SUITE_P(
     Casi, erroreTest,
     testing::Values(casoErrore{"ingressoCartella", cartella, catturata, titolo + domanda,
-                               "quarvelo: errore di lettura dallo standard input: "},
+                               "quarvelo: errore di lettura dallo standard input", EISDIR, EINVAL},
                     casoErrore{"ingressoChiuso", chiuso, catturata, titolo + domanda,
-                               "quarvelo: errore di lettura dallo standard input: "},
+                               "quarvelo: errore di lettura dallo standard input", EBADF, EINVAL},
                     casoErrore{"uscitaPiena", fileConDueFrasi, devFull, "",
-                               "quarvelo: errore di scrittura sullo standard output"},
+                               "quarvelo: errore di scrittura sullo standard output", 0, 0},
                     casoErrore{"uscitaChiusa", fileConDueFrasi, chiuso, "",
-                               "quarvelo: errore di scrittura sullo standard output"}),
+                               "quarvelo: errore di scrittura sullo standard output", 0, 0}),
     perNome());
 
 } // namespace
