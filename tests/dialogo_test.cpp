@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <cstring>
 #include <random>
@@ -160,17 +161,26 @@ std::string ingressoCasuale(std::mt19937& caso)
     return ingresso;
 }
 
-TEST(dialogo, DialoghiCasualiComeIlModello)
+// The random dialogues come in parts, each a test of its own, so that each
+// stays far within its time limit on a busy machine and the parts can run
+// side by side.
+constexpr int partiCasuali = 6;
+
+class casualeTest : public testing::TestWithParam<int> {};
+
+TEST_P(casualeTest, DialoghiCasualiComeIlModello)
 {
-    // A new seed every run, unless QUARVELO_SEME repeats one.
+    // A new seed every run, unless QUARVELO_SEME repeats one; each part
+    // draws its own dialogues from it.
     const char* dato = std::getenv("QUARVELO_SEME");
     const auto seme = dato != nullptr ? static_cast<std::uint32_t>(std::strtoul(dato, nullptr, 10))
                                       : std::random_device{}();
     RecordProperty("seme", std::to_string(seme));
     SCOPED_TRACE("QUARVELO_SEME=" + std::to_string(seme) + " repeats this run");
-    std::mt19937 caso(seme);
+    std::seed_seq semi{seme, static_cast<std::uint32_t>(GetParam())};
+    std::mt19937 caso(semi);
     // Each dialogue is a process; under an emulator each costs far more.
-    const int dialoghi = programmaInProva().emulatore.empty() ? 300 : 60;
+    const int dialoghi = (programmaInProva().emulatore.empty() ? 300 : 60) / partiCasuali;
     for (int d = 0; d < dialoghi; ++d) {
         const std::string ingresso = ingressoCasuale(caso);
         const esito r = esegui(ingresso);
@@ -180,6 +190,8 @@ TEST(dialogo, DialoghiCasualiComeIlModello)
         ASSERT_EQ(r.stato, 0);
     }
 }
+
+INSTANTIATE_TEST_SUITE_P(Parte, casualeTest, testing::Range(0, partiCasuali));
 
 // Reads the child's output until it ends with `atteso`. A program that waits
 // for input without flushing its prompt never gets there; the generous limit
