@@ -31,6 +31,28 @@ zitto() {
     return "$esito"
 }
 
+# comandiTranne FOLDER PATTERN...: for the checks. Fills FOLDER with links
+# to every command of this machine except those whose names match a PATTERN
+# (case patterns), for a PATH on which they are missing.
+comandiTranne() {
+    cartellaComandi=$1
+    shift
+    mkdir -p "$cartellaComandi"
+    for cartella in /usr/local/bin /usr/bin /bin; do
+        for comando in "$cartella"/*; do
+            nome=${comando##*/}
+            escluso=false
+            for modello in "$@"; do
+                # shellcheck disable=SC2254 # the pattern is the caller's
+                case $nome in
+                $modello) escluso=true ;;
+                esac
+            done
+            "$escluso" || [ -e "$cartellaComandi/$nome" ] || ln -s "$comando" "$cartellaComandi/$nome"
+        done
+    done
+}
+
 # controllaDialogo FOLDER COMMAND...: for the checks. Fails unless COMMAND,
 # given two sentences (the first ended by CR LF, which every build drops),
 # writes the whole dialogue byte for byte. Its files go in FOLDER.
