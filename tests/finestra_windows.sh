@@ -57,12 +57,13 @@ schermo() {
     sed -n 's/^.*:console:write_console L"\(.*\)"$/\1/p' "$scratch/traccia" | tr -d '\n'
 }
 
-# aspetta WHAT TEXT: waits, up to a minute, until the window has drawn TEXT.
+# aspetta WHAT TEXT: waits, up to three minutes (a new wine prefix starts in
+# about 10 s when the machine is idle), until the window has drawn TEXT.
 aspetta() {
     i=0
     until schermo | grep -qF -- "$2"; do
         i=$((i + 1))
-        [ "$i" -le 600 ] || fallisci "waited a minute for $1"
+        [ "$i" -le 1800 ] || fallisci "waited three minutes for $1"
         kill -0 "$pid" 2>/dev/null || fallisci "the window closed while waiting for $1"
         sleep 0.1
     done

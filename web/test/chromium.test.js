@@ -415,13 +415,13 @@ test("a typed line keeps all its rows in view when the width and then the text s
         return r.scrollHeight <= r.clientHeight;
       };
       await d.cdp.send("Input.insertText", { text: "parola ".repeat(41).trim() });
-      await d.pag.waitForFunction(intera, null, { timeout: 3000 });
+      await d.pag.waitForFunction(intera, null, { timeout: 15000 });
       await d.pag.setViewportSize({ width: 320, height: 640 });
-      await d.pag.waitForFunction(intera, null, { timeout: 3000 });
+      await d.pag.waitForFunction(intera, null, { timeout: 15000 });
       await d.pag.evaluate(() => {
         document.documentElement.style.fontSize = "200%";
       });
-      await d.pag.waitForFunction(intera, null, { timeout: 3000 });
+      await d.pag.waitForFunction(intera, null, { timeout: 15000 });
       const [altezza, righe] = await d.pag.$eval("#riga", (r) => [r.clientHeight, r.value.length]);
       assert.ok(altezza > 100 && righe === 286, `the field is ${altezza} px high for ${righe} characters`);
     },

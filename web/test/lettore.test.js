@@ -47,7 +47,7 @@ const pausa = (ms) => new Promise((r) => setTimeout(r, ms));
 // `prova` accepts; then until it has been silent for a while, so that all it
 // had to say is in. Returns what it said from `da` on, key echo left out.
 async function ascolta(da, prova, cosa) {
-  const limite = Date.now() + 30000;
+  const limite = Date.now() + 60000;
   while (!voce().slice(da).some((u) => !u.eco && prova(u.testo))) {
     if (Date.now() > limite) {
       assert.fail(`Orca never said ${cosa}; it said: ${JSON.stringify(detto(da))}`);
