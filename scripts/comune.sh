@@ -53,6 +53,32 @@ comandiTranne() {
     done
 }
 
+# zipComeUtente KIND FOLDER: for the checks. Builds the ZIP of KIND (windows
+# or web) as a user does, with scripts/package on a PATH without clang-tidy,
+# in a fresh build/zip-KIND, and prints its path. Fails if that build looked
+# for clang-tidy, built the tests or installed their npm packages. FOLDER is
+# scratch space.
+zipComeUtente() {
+    comandiTranne "$2/senza-clang-tidy" 'clang-tidy*'
+    rm -rf "build/zip-$1"
+    zip=$(PATH=$2/senza-clang-tidy scripts/package "$1")
+    [ -f "$zip" ] || {
+        echo "${0##*/}: scripts/package $1 made no ZIP: $zip" >&2
+        exit 1
+    }
+    # CMake finds programs in the system's folders too, whatever the PATH:
+    # the cache tells whether the build looked for clang-tidy at all.
+    if grep -q '^CLANG_TIDY_EXE:' "build/zip-$1/CMakeCache.txt"; then
+        echo "${0##*/}: scripts/package $1 needs clang-tidy" >&2
+        exit 1
+    fi
+    if [ -e "build/zip-$1/tests" ] || [ -e "build/zip-$1/web/npm" ]; then
+        echo "${0##*/}: scripts/package $1 built the tests" >&2
+        exit 1
+    fi
+    echo "$zip"
+}
+
 # controllaDialogo FOLDER COMMAND...: for the checks. Fails unless COMMAND,
 # given two sentences (the first ended by CR LF, which every build drops),
 # writes the whole dialogue byte for byte. Its files go in FOLDER.
