@@ -7,19 +7,24 @@
 #include "lettura.h"
 
 #include <algorithm>
+#include <array>
+#include <cerrno>
 #include <climits>
 #include <cstddef>
+#include <cstring>
 
 #include <emscripten.h>
 
-// Module.leggiIngresso(quanti) resolves to 1 to `quanti` bytes, to no bytes
-// at the end of the input, or to the name of an errno code when the read
-// failed.
+// Module["leggiIngresso"](quanti) resolves to 1 to `quanti` bytes, to no
+// bytes at the end of the input, or to the name of an errno code when the
+// read failed: that name goes to `nome` (room for 16 bytes), and the result
+// is -1. The name is quoted, so that the Closure Compiler keeps it.
 // clang-format off
-EM_ASYNC_JS(int, quarveloLeggi, (char* dove, int spazio), {
-    const letto = await Module.leggiIngresso(spazio);
+EM_ASYNC_JS(int, quarveloLeggi, (char* dove, int spazio, char* nome), {
+    const letto = await Module["leggiIngresso"](spazio);
     if (typeof letto === "string") {
-        return -(ERRNO_CODES[letto] || ERRNO_CODES.EIO);
+        stringToUTF8(letto, nome, 16);
+        return -1;
     }
     HEAPU8.set(letto, dove);
     return letto.length;
@@ -30,18 +35,45 @@ class ingressoStandard {
 public:
     [[nodiscard]] static lettura leggi(char* dove, std::size_t spazio)
     {
-        const int n = quarveloLeggi(dove, static_cast<int>(std::min<std::size_t>(spazio, INT_MAX)));
+        std::array<char, 16> nome{};
+        const int n = quarveloLeggi(dove, static_cast<int>(std::min<std::size_t>(spazio, INT_MAX)),
+                                    nome.data());
         if (n > 0) {
             return {lettura::tipo::dati, static_cast<std::size_t>(n)};
         }
         if (n == 0) {
             return {lettura::tipo::fine};
         }
-        return {lettura::tipo::errore, 0, -n};
+        return {lettura::tipo::errore, 0, codice(nome.data())};
     }
 
     // The promise above resolves only once there is something to say.
     [[nodiscard]] static int attendi() { return 0; }
+
+private:
+    // The errno value that node names, as this C library numbers it: the
+    // glue of the page's build, which has no file system, knows no names.
+    static int codice(const char* nome)
+    {
+        struct voce {
+            const char* nome;
+            int codice;
+        };
+        static constexpr std::array<voce, 8> noti{{{"EISDIR", EISDIR},
+                                                   {"EBADF", EBADF},
+                                                   {"EINVAL", EINVAL},
+                                                   {"EACCES", EACCES},
+                                                   {"ENOENT", ENOENT},
+                                                   {"ENXIO", ENXIO},
+                                                   {"ENOTCONN", ENOTCONN},
+                                                   {"EPIPE", EPIPE}}};
+        for (const voce& v : noti) {
+            if (std::strcmp(v.nome, nome) == 0) {
+                return v.codice;
+            }
+        }
+        return EIO;
+    }
 };
 
 // The page keeps the transcript after the run, and node's output is the

@@ -186,6 +186,16 @@ test("Ctrl-C with text selected copies it; without, it ends the run and the line
     appunti,
   ));
 
+test("a failed read ends the run with the program's one error line and status 1", () =>
+  sullaPagina("scrivania", async (d) => {
+    // The console's input never fails by itself: the next run's fails as a
+    // broken standard input does, naming its errno code.
+    await d.valuta("ingressoTerminale.prototype.leggi = () => Promise.resolve('EIO')");
+    await d.clicca("#ricomincia");
+    await c.trascrizione(d, /^QUARVELO\n\ninserisci la frase:\nquarvelo: errore di lettura dallo standard input: I\/O error\n$/);
+    await c.stato(d, /^Programma terminato \(stato di uscita 1\)\.$/);
+  }));
+
 test("Tab leaves the field for Ricomincia, and Shift+Tab comes back", () =>
   sullaPagina("scrivania", async (d) => {
     await d.scrivi("uno");
