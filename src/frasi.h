@@ -2,7 +2,8 @@
 #ifndef QUARVELO_FRASI_H
 #define QUARVELO_FRASI_H
 
-#include <iostream>
+#include "scrittore.h"
+
 #include <string>
 #include <utility>
 
@@ -38,15 +39,15 @@ public:
 
     void stampaContaParole() const
     {
-        std::cout << std::endl << std::endl;
+        uscita() << aCapo << aCapo;
         const int paroleA = contaParole(A);
         const int paroleB = contaParole(B);
         if (paroleA > paroleB) {
-            std::cout << "la prima frase ha piu' parole:\t" << paroleA << std::endl;
+            uscita() << "la prima frase ha piu' parole:\t" << paroleA << aCapo;
         } else if (paroleB > paroleA) {
-            std::cout << "la seconda frase ha piu' parole:\t" << paroleB << std::endl;
+            uscita() << "la seconda frase ha piu' parole:\t" << paroleB << aCapo;
         } else {
-            std::cout << "le due frasi hanno lo stesso numero di parole:\t" << paroleA << std::endl;
+            uscita() << "le due frasi hanno lo stesso numero di parole:\t" << paroleA << aCapo;
         }
     }
 

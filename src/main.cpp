@@ -1,11 +1,11 @@
 // quarvelo: asks for two sentences and tells which one has more words.
 #include <cstdlib>
 #include <cstring>
-#include <iostream>
 #include <string>
 
 #include "frasi.h"
 #include "righe_limitate.h"
+#include "scrittore.h"
 #include "sistema.h"
 
 namespace {
@@ -16,16 +16,27 @@ using lettore = righeLimitate<ingressoStandard>;
 
 [[noreturn]] void muori(const char* cosa, int errore)
 {
-    std::cerr << "quarvelo: " << cosa;
+    // Whatever the dialogue wrote comes before the error line.
+    uscita().svuota();
+    scrittore errori(scriviErrori);
+    errori << "quarvelo: " << cosa;
     if (errore != 0) {
-        std::cerr << ": " << std::strerror(errore);
+        errori << ": " << std::strerror(errore);
     }
-    std::cerr << std::endl;
+    errori << aCapo;
     attendiChiusura();
     std::exit(EXIT_FAILURE);
 }
 
 } // namespace
+
+scrittore& uscita()
+{
+    // One writer for the whole run, so that a failed write is still known
+    // when main checks it at the end.
+    static scrittore standard(scriviUscita);
+    return standard;
+}
 
 std::string InserisciControllaLunghezza()
 {
@@ -39,12 +50,12 @@ std::string InserisciControllaLunghezza()
     };
 
     std::string x;
-    std::cout << std::endl << "inserisci la frase:" << std::endl;
+    uscita() << aCapo << "inserisci la frase:" << aCapo;
     leggi(x);
     bool valid = false;
     while (!valid) {
         if (x.length() > massimo) {
-            std::cout << std::endl << "inserisci massimo 300 caratteri:" << std::endl;
+            uscita() << aCapo << "inserisci massimo 300 caratteri:" << aCapo;
             leggi(x);
         } else {
             valid = true;
@@ -58,13 +69,13 @@ int main()
     std::string a;
     std::string b;
 
-    std::cout << "QUARVELO" << std::endl;
+    uscita() << "QUARVELO" << aCapo;
     a = InserisciControllaLunghezza();
     b = InserisciControllaLunghezza();
     frasi x(a, b);
     x.stampaContaParole();
 
-    if (!std::cout.flush()) {
+    if (!uscita().svuota()) {
         muori("errore di scrittura sullo standard output", 0);
     }
     attendiChiusura();

@@ -1,6 +1,7 @@
-// Standard input on POSIX systems: read(2), and select(2) for a descriptor
-// that the caller left non-blocking. Not poll(2): macOS's poll does not
-// support terminals and would answer at once, and the reader would spin.
+// Standard input and output on POSIX systems: read(2) and write(2), and
+// select(2) for a descriptor that the caller left non-blocking. Not poll(2):
+// macOS's poll does not support terminals and would answer at once, and the
+// program would spin.
 #ifndef QUARVELO_SISTEMA_POSIX_H
 #define QUARVELO_SISTEMA_POSIX_H
 
@@ -11,6 +12,25 @@
 
 #include <sys/select.h>
 #include <unistd.h>
+
+// 0 once `fd` may be read (or, with `scrittura`, written) without
+// blocking, or a signal cut the wait short; else an errno value.
+inline int attendiDescrittore(int fd, bool scrittura)
+{
+    // An fd_set cannot name a descriptor past FD_SETSIZE.
+    if (fd < 0 || fd >= FD_SETSIZE) {
+        return EBADF;
+    }
+    fd_set pronti;
+    FD_ZERO(&pronti);
+    FD_SET(fd, &pronti);
+    if (::select(fd + 1, scrittura ? nullptr : &pronti, scrittura ? &pronti : nullptr, nullptr,
+                 nullptr) >= 0 ||
+        errno == EINTR) {
+        return 0;
+    }
+    return errno;
+}
 
 class ingressoStandard {
 public:
@@ -36,25 +56,44 @@ public:
         return {lettura::tipo::errore, 0, errno};
     }
 
-    [[nodiscard]] int attendi() const
-    {
-        // An fd_set cannot name a descriptor past FD_SETSIZE.
-        if (descrittore < 0 || descrittore >= FD_SETSIZE) {
-            return EBADF;
-        }
-        fd_set leggibili;
-        FD_ZERO(&leggibili);
-        FD_SET(descrittore, &leggibili);
-        if (::select(descrittore + 1, &leggibili, nullptr, nullptr, nullptr) >= 0 ||
-            errno == EINTR) {
-            return 0;
-        }
-        return errno;
-    }
+    [[nodiscard]] int attendi() const { return attendiDescrittore(descrittore, false); }
 
 private:
     int descrittore = STDIN_FILENO;
 };
+
+// Writes all of it to `fd`: after a signal, and on a descriptor that the
+// caller left non-blocking, it waits and goes on. 0, or an errno value.
+inline int scriviDescrittore(int fd, const char* dati, std::size_t quanti)
+{
+    while (quanti > 0) {
+        const ssize_t n = ::write(fd, dati, quanti);
+        if (n > 0) {
+            dati += n;
+            quanti -= static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            return EIO;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            const int codice = attendiDescrittore(fd, true);
+            if (codice != 0) {
+                return codice;
+            }
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+inline int scriviUscita(const char* dati, std::size_t quanti)
+{
+    return scriviDescrittore(STDOUT_FILENO, dati, quanti);
+}
+
+inline int scriviErrori(const char* dati, std::size_t quanti)
+{
+    return scriviDescrittore(STDERR_FILENO, dati, quanti);
+}
 
 // A terminal's window belongs to the shell that started the program, which
 // outlives it: nothing to hold open at the end.

@@ -1,6 +1,9 @@
-// Standard input in WebAssembly: the page's terminal, or node's descriptor 0
-// for the command-line build. Both answer asynchronously, so the program
-// waits on a JavaScript promise (Asyncify) instead of blocking the page.
+// Standard input and output in WebAssembly. The input is the page's
+// terminal, or node's descriptor 0 for the command-line build; both answer
+// asynchronously, so the program waits on a JavaScript promise (Asyncify)
+// instead of blocking the page. The output goes through write(2), which the
+// page's build hands to its console a line at a time, and node's to its
+// descriptors.
 #ifndef QUARVELO_SISTEMA_WEB_H
 #define QUARVELO_SISTEMA_WEB_H
 
@@ -14,6 +17,7 @@
 #include <cstring>
 
 #include <emscripten.h>
+#include <unistd.h>
 
 // Module["leggiIngresso"](quanti) resolves to 1 to `quanti` bytes, to no
 // bytes at the end of the input, or to the name of an errno code when the
@@ -75,6 +79,33 @@ private:
         return EIO;
     }
 };
+
+// Writes all of it to `fd`. 0, or an errno value.
+inline int scriviDescrittore(int fd, const char* dati, std::size_t quanti)
+{
+    while (quanti > 0) {
+        const ssize_t n = ::write(fd, dati, quanti);
+        if (n > 0) {
+            dati += n;
+            quanti -= static_cast<std::size_t>(n);
+        } else if (n == 0) {
+            return EIO;
+        } else if (errno != EINTR) {
+            return errno;
+        }
+    }
+    return 0;
+}
+
+inline int scriviUscita(const char* dati, std::size_t quanti)
+{
+    return scriviDescrittore(STDOUT_FILENO, dati, quanti);
+}
+
+inline int scriviErrori(const char* dati, std::size_t quanti)
+{
+    return scriviDescrittore(STDERR_FILENO, dati, quanti);
+}
 
 // The page keeps the transcript after the run, and node's output is the
 // shell's: nothing to hold open at the end.

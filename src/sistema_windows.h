@@ -1,5 +1,6 @@
-// Standard input on Windows, through the C runtime's descriptor calls, and
-// the console window that Windows may have opened for the program.
+// Standard input and output on Windows, through the C runtime's descriptor
+// calls, and the console window that Windows may have opened for the
+// program.
 #ifndef QUARVELO_SISTEMA_WINDOWS_H
 #define QUARVELO_SISTEMA_WINDOWS_H
 
@@ -11,7 +12,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
-#include <iostream>
+#include <string_view>
 
 #include <fcntl.h>
 #include <io.h>
@@ -83,6 +84,38 @@ private:
     bool ctrlZ = false; // the console's input has ended
 };
 
+// Writes all of it to `fd`. Standard output and error stay in text mode, as
+// in every Windows console program: each LF goes out as CR LF. 0, or an
+// errno value.
+inline int scriviDescrittore(int fd, const char* dati, std::size_t quanti)
+{
+    while (quanti > 0) {
+        const auto chiesti = static_cast<unsigned int>(std::min<std::size_t>(quanti, INT_MAX));
+        const int n = _write(fd, dati, chiesti);
+        if (n < 0) {
+            return errno;
+        }
+        if (n == 0) {
+            return EIO;
+        }
+        // Counted in the caller's bytes, the CRs added not included.
+        const auto scritti = std::min(static_cast<std::size_t>(n), quanti);
+        dati += scritti;
+        quanti -= scritti;
+    }
+    return 0;
+}
+
+inline int scriviUscita(const char* dati, std::size_t quanti)
+{
+    return scriviDescrittore(1, dati, quanti);
+}
+
+inline int scriviErrori(const char* dati, std::size_t quanti)
+{
+    return scriviDescrittore(2, dati, quanti);
+}
+
 // The last thing a run does, after its verdict or its error line. A console
 // that Windows opened for this program alone closes with it, so the window
 // waits for Enter, or the end of the input, before the process ends.
@@ -100,7 +133,8 @@ inline void attendiChiusura()
     }
     // A line typed ahead of the verdict must not close the window unread.
     FlushConsoleInputBuffer(ingresso);
-    std::cout << std::endl << "premi invio per chiudere la finestra" << std::endl;
+    const std::string_view avviso = "\npremi invio per chiudere la finestra\n";
+    scriviUscita(avviso.data(), avviso.size());
     char c = 0;
     while (_read(0, &c, 1) == 1 && c != '\n') {
     }

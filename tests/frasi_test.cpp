@@ -2,8 +2,32 @@
 
 #include <gtest/gtest.h>
 
-#include <sstream>
+#include <cstddef>
 #include <string>
+
+namespace {
+
+// The program's standard output, kept here in a string: the program
+// itself defines uscita() where the platform is known.
+std::string& scritto()
+{
+    static std::string testo;
+    return testo;
+}
+
+int cattura(const char* dati, std::size_t quanti)
+{
+    scritto().append(dati, quanti);
+    return 0;
+}
+
+} // namespace
+
+scrittore& uscita()
+{
+    static scrittore perLeProve(cattura);
+    return perLeProve;
+}
 
 namespace {
 
@@ -33,16 +57,11 @@ INSTANTIATE_TEST_SUITE_P(Casi, contaParoleTest,
                                          casoConta{"a\nb\rc\vd\fe", 1},
                                          casoConta{"x y z w v u t s r q", 10}));
 
-// Redirects std::cout into a string for the lifetime of the fixture.
-class catturaCout : public testing::Test {
+// Each test sees only what it wrote itself, all of it sent on.
+class catturaUscita : public testing::Test {
 protected:
-    void SetUp() override { vecchio = std::cout.rdbuf(catturato.rdbuf()); }
-    void TearDown() override { std::cout.rdbuf(vecchio); }
-
-    std::ostringstream catturato;
-
-private:
-    std::streambuf* vecchio = nullptr;
+    void SetUp() override { scritto().clear(); }
+    static std::string catturato() { return scritto(); }
 };
 
 struct casoVerdetto {
@@ -56,13 +75,14 @@ struct casoVerdetto {
     }
 };
 
-class verdettoTest : public catturaCout, public testing::WithParamInterface<casoVerdetto> {};
+class verdettoTest : public catturaUscita, public testing::WithParamInterface<casoVerdetto> {};
 
 TEST_P(verdettoTest, DueRigheVuoteEUnaSolaRigaDiVerdetto)
 {
     const frasi x(GetParam().a, GetParam().b);
     x.stampaContaParole();
-    EXPECT_EQ(catturato.str(), std::string("\n\n") + GetParam().riga + "\n");
+    // Every line already sent on: nothing waits for a flush.
+    EXPECT_EQ(catturato(), std::string("\n\n") + GetParam().riga + "\n");
 }
 
 INSTANTIATE_TEST_SUITE_P(

@@ -195,8 +195,60 @@ TEST_P(segnaleTest, UnSegnaleNonInterrompeLaRiga)
 
 INSTANTIATE_TEST_SUITE_P(Segnale, segnaleTest, testing::Values(false, true),
                          [](const testing::TestParamInfo<bool>& istanza) {
-                             return istanza.param ? "NellAttesa" : "NellaLettura";
+                             return istanza.param ? "NonBloccante" : "Bloccante";
                          });
+
+// A pipe that fills up under a slow reader, its writer signalled all along:
+// every byte must arrive, whether the pipe blocks or was left non-blocking.
+TEST_P(segnaleTest, LaScritturaArrivaIntera)
+{
+    segnaleSenzaRiavvio segnale;
+    tubo t = apriTubo();
+    if (GetParam()) {
+        ASSERT_EQ(::fcntl(t.scrittura.get(), F_SETFL, O_NONBLOCK), 0);
+    }
+    std::string dati(std::size_t{1} << 20, 'x');
+    for (std::size_t i = 0; i < dati.size(); i += 4096) {
+        dati[i] = static_cast<char>('a' + i / 4096 % 26);
+    }
+    const pthread_t chiScrive = ::pthread_self();
+    std::string letto;
+    std::thread altro([&] {
+        // First signals only, while the pipe stays full: a write that has
+        // written nothing yet is cut short with EINTR.
+        for (int i = 0; i < 50; ++i) {
+            ::pthread_kill(chiScrive, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
+        char blocco[4096];
+        for (;;) {
+            ::pthread_kill(chiScrive, SIGUSR1);
+            std::this_thread::sleep_for(std::chrono::microseconds(200));
+            const ssize_t n = ::read(t.lettura.get(), blocco, sizeof blocco);
+            if (n <= 0) {
+                return;
+            }
+            letto.append(blocco, static_cast<std::size_t>(n));
+        }
+    });
+    const int codice = scriviDescrittore(t.scrittura.get(), dati.data(), dati.size());
+    t.scrittura.chiudi();
+    altro.join();
+    EXPECT_EQ(codice, 0);
+    EXPECT_TRUE(letto == dati) << letto.size() << " of " << dati.size() << " bytes arrived";
+}
+
+TEST(sistemaPosix, ScritturaSuDescrittoreGuasto)
+{
+    tubo t = apriTubo();
+    const int chiuso = t.scrittura.get();
+    t.scrittura.chiudi();
+    EXPECT_EQ(scriviDescrittore(chiuso, "uno\n", 4), EBADF);
+    if (esisteDevFull()) {
+        descrittore pieno(::open("/dev/full", O_WRONLY));
+        EXPECT_EQ(scriviDescrittore(pieno.get(), "uno\n", 4), ENOSPC);
+    }
+}
 
 TEST(sistemaPosix, AttesaSuDescrittoreChiusoEUnErrore)
 {
