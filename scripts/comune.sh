@@ -56,8 +56,8 @@ comandiTranne() {
 # zipComeUtente KIND FOLDER: for the checks. Builds the ZIP of KIND (windows
 # or web) as a user does, with scripts/package on a PATH without clang-tidy,
 # in a fresh build/zip-KIND, and prints its path. Fails if that build looked
-# for clang-tidy, built the tests or installed their npm packages. FOLDER is
-# scratch space.
+# for clang-tidy, built the tests or installed the npm packages that only
+# the tests need. FOLDER is scratch space.
 zipComeUtente() {
     comandiTranne "$2/senza-clang-tidy" 'clang-tidy*'
     rm -rf "build/zip-$1"
@@ -72,7 +72,7 @@ zipComeUtente() {
         echo "${0##*/}: scripts/package $1 needs clang-tidy" >&2
         exit 1
     fi
-    if [ -e "build/zip-$1/tests" ] || [ -e "build/zip-$1/web/npm" ]; then
+    if [ -e "build/zip-$1/tests" ] || [ -e "build/zip-$1/web/npm/node_modules/playwright-core" ]; then
         echo "${0##*/}: scripts/package $1 built the tests" >&2
         exit 1
     fi

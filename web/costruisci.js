@@ -2,7 +2,9 @@
 // node costruisci.js PROGRAM OUT VERSION [SITE]
 // Writes the page OUT: quarvelo.html.in with the page's own styles and
 // scripts and the browser build PROGRAM (its .js and its .wasm) inlined, so
-// that one file holds everything. The policy it carries allows exactly
+// that one file holds everything. Every byte of it is downloaded, often on
+// a slow network, so the styles and scripts go in minified, by esbuild
+// (found on NODE_PATH). The policy it carries allows exactly
 // that script and those styles, by their hashes, and no request to anywhere.
 // With SITE, also writes that folder: the same page as index.html, made a
 // web app that works offline (its manifest, icons and service worker), for
@@ -10,6 +12,7 @@
 const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");
+const esbuild = require("esbuild");
 
 const [programma, uscita, versione, sito] = process.argv.slice(2);
 if (versione === undefined) {
@@ -18,11 +21,15 @@ if (versione === undefined) {
 }
 const qui = (nome) => path.join(__dirname, nome);
 const leggi = (file) => fs.readFileSync(file, "utf8");
+// The scripts are plain scripts, not modules: their top-level names (the
+// glue's creaQuarvelo, linea.js's classes) stay as they are.
+const minimo = (testo, loader) =>
+  esbuild.transformSync(testo, { loader, minify: true, charset: "utf8", legalComments: "none" }).code.trim();
 
 const impronta = (testo) => `'sha256-${crypto.createHash("sha256").update(testo, "utf8").digest("base64")}'`;
 const html = (testo) =>
   testo.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-const stili = leggi(qui("pagina.css"));
+const stili = minimo(leggi(qui("pagina.css")), "css");
 if (/<\/style/i.test(stili)) {
   throw new Error("the styles hold text that would end the inline <style> early");
 }
@@ -35,7 +42,7 @@ const licenza = html(leggi(qui("../LICENSE")));
 // The page, from its scripts (inlined in this order), what else its head
 // holds, and what else its policy allows.
 function pagina(parti, testa, permessi) {
-  const script = parti.map(leggi).join("\n;\n");
+  const script = parti.map((parte) => minimo(leggi(parte), "js")).join(";");
   if (/<\/script/i.test(script) || /<!--/.test(script)) {
     throw new Error("a script holds text that would end the inline <script> early");
   }
@@ -103,7 +110,7 @@ if (sito !== undefined) {
   };
   const file = {
     "index.html": pagina([...parti, qui("sito.js")], testa, permessi),
-    "manifest.webmanifest": `${JSON.stringify(manifesto, null, 2)}\n`,
+    "manifest.webmanifest": `${JSON.stringify(manifesto)}\n`,
   };
   for (const icona of icone) {
     file[icona] = fs.readFileSync(qui(path.join("icone", icona)));
@@ -115,9 +122,12 @@ if (sito !== undefined) {
     digest.update(nome).update("\0").update(file[nome]).update("\0");
   }
   const elenco = ["./", ...Object.keys(file)].join(" ");
-  file["sw.js"] = leggi(qui("sw.js"))
-    .replace("{{VERSIONE}}", digest.digest("hex").slice(0, 16))
-    .replace("{{FILE}}", elenco);
+  file["sw.js"] = minimo(
+    leggi(qui("sw.js"))
+      .replace("{{VERSIONE}}", digest.digest("hex").slice(0, 16))
+      .replace("{{FILE}}", elenco),
+    "js",
+  );
   fs.rmSync(sito, { recursive: true, force: true });
   fs.mkdirSync(sito, { recursive: true });
   for (const [nome, contenuto] of Object.entries(file)) {

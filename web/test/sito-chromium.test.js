@@ -55,11 +55,12 @@ test("the site's files: an Italian manifest with relative paths, icons of the si
     assert.ok(politica.includes(permesso), `the policy lacks ${permesso}: ${politica}`);
   }
   assert.doesNotMatch(politica, /https?:|\*|unsafe-inline/);
-  // The worker stores every file of the site, the folder's own address too.
+  // The worker stores every file of the site, the folder's own address too
+  // (the list, minified, is the one string that starts with it).
   const lavoratore = leggi("sw.js").toString("utf8");
-  const elenco = lavoratore.match(/const FILE = "([^"]+)"/)[1].split(" ").sort();
+  const elenco = lavoratore.match(/"(\.\/ [^"]+)"/)[1].split(" ").sort();
   assert.deepEqual(elenco, ["./", ...fs.readdirSync(cartella).filter((f) => f !== "sw.js")].sort());
-  assert.match(lavoratore, /const VERSIONE = "[0-9a-f]{16}";/);
+  assert.match(lavoratore, /"[0-9a-f]{16}"/);
 });
 
 let contesto;
@@ -110,7 +111,7 @@ test("installable, a whole dialogue online and offline, and a new version within
     fs.writeFileSync(file, fs.readFileSync(file, "utf8").replace(da, a));
   };
   cambia("index.html", "<h1>quarvelo</h1>", "<h1>quarvelo nuovo</h1>");
-  cambia("sw.js", /const VERSIONE = "[0-9a-f]+"/, 'const VERSIONE = "nuova"');
+  cambia("sw.js", /"[0-9a-f]{16}"/, '"nuova"');
   await sito.server.avvia();
   let ricariche = 0;
   while ((await d.valuta("document.querySelector('h1').textContent")) !== "quarvelo nuovo") {
