@@ -4,8 +4,8 @@
 // prompt in its console, side by side with a page that holds only the
 // prompt's text, in alternating runs. Each time is the page's own
 // performance.now() at the first animation frame that shows the prompt.
-// Prints the medians and their ratio against the targets: at most 256 KiB,
-// and a ratio of at most 1.5.
+// Prints what the page's bytes are made of, the medians and their ratio
+// against the targets: at most 32 KiB, and a ratio of at most 1.2.
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
 const fs = require("node:fs");
 const os = require("node:os");
@@ -65,14 +65,23 @@ const esito = (ok) => (ok ? "met" : "MISSED");
   await browser.close();
   fs.rmSync(cartella, { recursive: true, force: true });
 
-  const byte = fs.statSync(pagina).size;
+  const html = fs.readFileSync(pagina, "utf8");
+  const byte = Buffer.byteLength(html);
+  // The parts of the page, as costruisci.js inlines them.
+  const parte = (modello) => Buffer.byteLength(html.match(modello)?.[1] ?? "");
+  const wasm = parte(/<script type="application\/wasm" id="programma">([^<]*)<\/script>/);
+  const script = parte(/<script>([^]*)<\/script>/);
+  const stili = parte(/<style>([^]*)<\/style>/);
   const [mp, mt] = [mediana(tempi.pagina), mediana(tempi.testo)];
   const giro = (t) => `median ${mediana(t).toFixed(0)} ms (${Math.min(...t).toFixed(0)} to ${Math.max(...t).toFixed(0)})`;
-  console.log(`page: ${byte} bytes (${(byte / 1024).toFixed(1)} KiB); target <= 262144 ${esito(byte <= 262144)}`);
+  console.log(`page: ${byte} bytes (${(byte / 1024).toFixed(1)} KiB); target <= 32768 ${esito(byte <= 32768)}`);
+  console.log(
+    `  WebAssembly as base64 ${wasm}, script ${script}, styles ${stili}, the rest (HTML, licence, policy) ${byte - wasm - script - stili}`,
+  );
   console.log(`open to first prompt, ${giri} alternating runs each:`);
   console.log(`  quarvelo.html       ${giro(tempi.pagina)}`);
   console.log(`  the prompt's text   ${giro(tempi.testo)}`);
-  console.log(`ratio of medians: ${(mp / mt).toFixed(2)}; target <= 1.5 ${esito(mp / mt <= 1.5)}`);
+  console.log(`ratio of medians: ${(mp / mt).toFixed(2)}; target <= 1.2 ${esito(mp / mt <= 1.2)}`);
 })().catch((e) => {
   console.error(e);
   process.exit(1);

@@ -1,6 +1,6 @@
 #!/bin/sh
 # The browser page's size and its time to the first prompt (bench/web.js),
-# after building the web preset. RUNS rounds, 10 by default.
+# after building the web preset. RUNS rounds, 30 by default: fewer are noisy.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/comune.sh
@@ -8,4 +8,4 @@ cd "$(dirname "$0")/.."
 scripts/deps cmake make emcc node npm chromium
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(lavori)" >/dev/null
-NODE_PATH=$PWD/build/web/web/npm/node_modules node bench/web.js build/web/quarvelo.html "${RUNS:-10}"
+NODE_PATH=$PWD/build/web/web/npm/node_modules node bench/web.js build/web/quarvelo.html "${RUNS:-30}"
