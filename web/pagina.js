@@ -6,6 +6,8 @@
 // WebAssembly; every start is a fresh instance, so "Ricomincia" begins again
 // from the title as a new process would.
 (() => {
+  // The page runs: its console, button and key help may show.
+  document.documentElement.classList.add("attiva");
   const consolle = document.getElementById("console");
   const trascrizione = document.getElementById("trascrizione");
   const campo = document.getElementById("riga");

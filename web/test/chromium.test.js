@@ -196,6 +196,37 @@ test("a failed read ends the run with the program's one error line and status 1"
     await c.stato(d, /^Programma terminato \(stato di uscita 1\)\.$/);
   }));
 
+test("without scripts the page says it needs them, and shows no console that does nothing", async () => {
+  const contesto = await browser.newContext({ ...profili.scrivania, javaScriptEnabled: false });
+  try {
+    const pag = await contesto.newPage();
+    await pag.goto(pagina.indirizzo);
+    const [testo, visibili] = await pag.evaluate(() => [
+      document.body.innerText,
+      ["#console", "#riga", "#ricomincia", "#aiuto"].filter((s) => document.querySelector(s).getClientRects().length > 0),
+    ]);
+    assert.match(testo, /Questa pagina ha bisogno di JavaScript/);
+    assert.deepEqual(visibili, []);
+  } finally {
+    await contesto.close();
+  }
+});
+
+// What each profile's help shows: the keys on a desk, the touch screen's
+// own Invio and Ricomincia on a phone; the other is out of the page, for a
+// screen reader too.
+for (const [profilo, mostrato, nascosto] of [
+  ["scrivania", /^Invio invia la riga\. Ctrl-D/, /Tocca/],
+  ["telefono", /^Tocca la console per scrivere; il tasto Invio/, /Ctrl|Tab/],
+]) {
+  test(`the key help speaks of the keys at hand, ${profilo}`, () =>
+    sullaPagina(profilo, async (d) => {
+      const aiuto = await d.valuta("document.getElementById('aiuto').innerText.trim()");
+      assert.match(aiuto, mostrato);
+      assert.doesNotMatch(aiuto, nascosto);
+    }));
+}
+
 test("Tab leaves the field for Ricomincia, and Shift+Tab comes back", () =>
   sullaPagina("scrivania", async (d) => {
     await d.scrivi("uno");
