@@ -24,6 +24,11 @@ class ingressoTerminale {
     });
   }
 
+  // Whether a read now would be answered at once.
+  pronto() {
+    return this.pezzi.length > 0 || this.finito;
+  }
+
   // Text reaches the program as UTF-8, so the 300-byte limit is Linux's.
   consegna(testo) {
     const byte = codifica.encode(testo);

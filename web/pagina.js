@@ -26,18 +26,23 @@
     richiesta.textContent = ultima;
   });
   // The lines that one answer of the program holds are announced together,
-  // as they appear together: a reader may drop all but the last of several
-  // announcements that come at once.
+  // once the program has stopped writing for a moment: a reader may drop all
+  // but the last of several announcements that come at once. An answer to a
+  // paste of many lines is heard by its last lines only.
   let daAnnunciare = [];
+  let annuncioInAttesa = 0;
   const annuncia = (riga) => {
-    if (daAnnunciare.push(riga) === 1) {
-      setTimeout(() => {
-        const frase = document.createElement("p");
-        frase.textContent = daAnnunciare.join("\n");
-        daAnnunciare = [];
-        annuncio.append(frase);
-      });
+    daAnnunciare.push(riga);
+    if (daAnnunciare.length > 3) {
+      daAnnunciare.shift();
     }
+    clearTimeout(annuncioInAttesa);
+    annuncioInAttesa = setTimeout(() => {
+      const frase = document.createElement("p");
+      frase.textContent = daAnnunciare.join("\n");
+      daAnnunciare = [];
+      annuncio.append(frase);
+    }, 50);
   };
 
   let corrente = null;
@@ -59,13 +64,85 @@
   };
 
   const inVista = () => campo.scrollIntoView({ block: "nearest" });
-  // The transcript only grows, as a terminal does.
-  const scrivi = (testo) => {
-    trascrizione.append(testo);
+  // The transcript grows as a terminal's does, and like a terminal's it
+  // keeps only its last RIGHE lines; a line above it says how many went.
+  // What is written within one frame is appended and scrolled to once, in
+  // the next, so that a paste of any size costs work in proportion to it.
+  const RIGHE = 2000;
+  const omesse = document.getElementById("omesse");
+  let tolte = 0;
+  let blocchi = []; // the transcript's text nodes, each with its line count
+  let righe = 0;
+  let daScrivere = "";
+  const aCapi = (testo) => {
+    let n = 0;
+    for (let i = testo.indexOf("\n"); i !== -1; i = testo.indexOf("\n", i + 1)) {
+      n += 1;
+    }
+    return n;
+  };
+  const mostra = () => {
+    if (daScrivere === "") {
+      return;
+    }
+    const nodo = document.createTextNode(daScrivere);
+    const n = aCapi(daScrivere);
+    daScrivere = "";
+    trascrizione.append(nodo);
+    blocchi.push({ nodo, n });
+    righe += n;
+    while (righe > RIGHE) {
+      const primo = blocchi[0];
+      if (righe - primo.n >= RIGHE) {
+        primo.nodo.remove();
+        blocchi.shift();
+        righe -= primo.n;
+        tolte += primo.n;
+      } else {
+        // Cut the oldest block at a line end, just enough.
+        let taglio = 0;
+        for (let k = righe - RIGHE; k > 0; k -= 1) {
+          taglio = primo.nodo.data.indexOf("\n", taglio) + 1;
+        }
+        primo.nodo.deleteData(0, taglio);
+        primo.n -= righe - RIGHE;
+        tolte += righe - RIGHE;
+        righe = RIGHE;
+      }
+    }
+    if (tolte > 0) {
+      omesse.hidden = false;
+      omesse.textContent = `(${tolte} righe precedenti non sono più mostrate)`;
+    }
     if (document.activeElement === campo) {
       inVista();
     }
   };
+  let quadro = 0;
+  const scrivi = (testo) => {
+    daScrivere += testo;
+    if (quadro === 0) {
+      quadro = requestAnimationFrame(() => {
+        quadro = 0;
+        mostra();
+      });
+    }
+  };
+  const svuota = () => {
+    cancelAnimationFrame(quadro);
+    quadro = 0;
+    daScrivere = "";
+    blocchi = [];
+    righe = 0;
+    tolte = 0;
+    omesse.hidden = true;
+    trascrizione.replaceChildren();
+  };
+  // An echoed line is cut past LUNGA characters, with a mark: the program
+  // still gets all of it.
+  const LUNGA = 5000;
+  const eco = (riga) =>
+    riga.length > LUNGA ? `${riga.slice(0, LUNGA)}… [altri ${riga.length - LUNGA} caratteri non mostrati]` : riga;
   // The field grows with its text: a whole sentence stays in sight, its
   // edges included.
   const adatta = () => {
@@ -78,6 +155,29 @@
     campo.value = "";
     adatta();
     return testo;
+  };
+
+  // A program that finds its input always ready would answer a long paste
+  // in one unbroken run of promises: after 10 ms of that it waits for a
+  // task of its own, so that the page paints and takes clicks meanwhile. A
+  // read that waits for the user is such a pause already.
+  let dal = 0;
+  const leggi = (ingresso, quanti) => {
+    if (!ingresso.pronto()) {
+      return ingresso.leggi(quanti).then((dati) => {
+        dal = performance.now();
+        return dati;
+      });
+    }
+    if (performance.now() - dal < 10) {
+      return ingresso.leggi(quanti);
+    }
+    return new Promise((risolvi) =>
+      setTimeout(() => {
+        dal = performance.now();
+        risolvi(ingresso.leggi(quanti));
+      }),
+    );
   };
 
   function avvia() {
@@ -106,6 +206,8 @@
     });
     esecuzione.termina = (messaggio) => {
       esecuzione.inAttesa();
+      // The transcript is whole before the page says that the run ended.
+      mostra();
       if (esecuzione.attiva) {
         esecuzione.attiva = false;
         campo.readOnly = true;
@@ -119,7 +221,7 @@
     creaQuarvelo({
       leggiIngresso: (quanti) => {
         esecuzione.inAttesa();
-        return esecuzione.ingresso.leggi(quanti);
+        return leggi(esecuzione.ingresso, quanti);
       },
       print: stampa,
       printErr: stampa,
@@ -150,7 +252,7 @@
   // for Ctrl-D), and echoes both, as a terminal does.
   function invia(testo, fine) {
     ascolta();
-    scrivi(testo + fine);
+    scrivi(eco(testo) + fine);
     corrente.ingresso.consegna(testo + fine);
   }
 
@@ -172,7 +274,7 @@
   // whatever it was waiting for (the status is the shell's 128 + SIGINT).
   function ctrlC() {
     ascolta();
-    scrivi(`${prendi()}^C\n`);
+    scrivi(`${eco(prendi())}^C\n`);
     corrente.termina("Programma interrotto con Ctrl-C (stato di uscita 130).");
   }
 
@@ -209,12 +311,13 @@
   // goes to the program in order, the rest stays to be edited.
   const separa = (evento) => {
     if (!evento.isComposing && !campo.readOnly) {
-      const { righe, resto } = separaRighe(campo.value);
-      if (righe.length > 0) {
+      const { righe: complete, resto } = separaRighe(campo.value);
+      if (complete.length > 0) {
         campo.value = resto;
-        for (const riga of righe) {
-          invia(riga, "\n");
-        }
+        // All the lines at once: one echo and one hand-over.
+        ascolta();
+        scrivi(`${complete.map(eco).join("\n")}\n`);
+        corrente.ingresso.consegna(`${complete.join("\n")}\n`);
       }
     }
     adatta();
@@ -264,7 +367,7 @@
 
   ricomincia.addEventListener("click", () => {
     corrente.termina("");
-    trascrizione.replaceChildren();
+    svuota();
     prendi();
     avvia();
     daiIlCampo();

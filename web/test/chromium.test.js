@@ -227,6 +227,34 @@ for (const [profilo, mostrato, nascosto] of [
     }));
 }
 
+test("1,000 refused lines and two sentences pasted at once: the native verdict, the last 2,000 lines shown", () =>
+  sullaPagina("scrivania", async (d) => {
+    // The title and prompt (3 lines), the echo of the 1002 lines sent, at
+    // once as a terminal echoes a paste, then the rest of what the native
+    // program answers (2005 lines): of these 3010 the last 2000 stay.
+    await d.cdp.send("Input.insertText", { text: `${"x".repeat(301)}\n`.repeat(1000) + "uno due\nuno\n" });
+    const testo = await c.trascrizione(
+      d,
+      /^inserisci massimo 300 caratteri:\n(\ninserisci massimo 300 caratteri:\n){997}\ninserisci la frase:\n\n\nla prima frase ha piu' parole:\t2\n$/,
+    );
+    await c.stato(d, c.FINITO);
+    assert.equal(testo.split("\n").length - 1, 2000);
+    assert.equal(
+      await d.valuta("document.getElementById('omesse').checkVisibility() && document.getElementById('omesse').textContent"),
+      "(1010 righe precedenti non sono più mostrate)",
+    );
+  }));
+
+test("a 2 MB line is cut in the echo, with a mark, and refused as the native program refuses it", () =>
+  sullaPagina("scrivania", async (d) => {
+    await d.cdp.send("Input.insertText", { text: `${"y".repeat(2 * 1024 * 1024)}\n` });
+    const testo = await c.trascrizione(d, /\ninserisci massimo 300 caratteri:\n$/);
+    assert.match(testo, /\ny{5000}… \[altri 2092152 caratteri non mostrati\]\n\ninserisci massimo/);
+    assert.ok(testo.length < 6000, `the transcript holds ${testo.length} characters`);
+    await c.riga(d, "uno");
+    await c.trascrizione(d, /massimo 300 caratteri:\nuno\n\ninserisci la frase:\n$/);
+  }));
+
 test("Tab leaves the field for Ricomincia, and Shift+Tab comes back", () =>
   sullaPagina("scrivania", async (d) => {
     await d.scrivi("uno");
