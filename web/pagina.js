@@ -138,11 +138,12 @@
     omesse.hidden = true;
     trascrizione.replaceChildren();
   };
-  // An echoed line is cut past LUNGA characters, with a mark: the program
+  // Each echoed line is cut past LUNGA characters, with a mark: the program
   // still gets all of it.
   const LUNGA = 5000;
-  const eco = (riga) =>
+  const taglia = (riga) =>
     riga.length > LUNGA ? `${riga.slice(0, LUNGA)}… [altri ${riga.length - LUNGA} caratteri non mostrati]` : riga;
+  const eco = (testo) => testo.split("\n").map(taglia).join("\n");
   // The field grows with its text: a whole sentence stays in sight, its
   // edges included.
   const adatta = () => {
@@ -248,8 +249,9 @@
     annuncio.replaceChildren();
   }
 
-  // Hands the program `testo` followed by `fine` (a line feed, or nothing
-  // for Ctrl-D), and echoes both, as a terminal does.
+  // Hands the program `testo` (one line, or several joined by line feeds)
+  // followed by `fine` (a line feed, or nothing for Ctrl-D), and echoes
+  // both, as a terminal does.
   function invia(testo, fine) {
     ascolta();
     scrivi(eco(testo) + fine);
@@ -315,9 +317,7 @@
       if (complete.length > 0) {
         campo.value = resto;
         // All the lines at once: one echo and one hand-over.
-        ascolta();
-        scrivi(`${complete.map(eco).join("\n")}\n`);
-        corrente.ingresso.consegna(`${complete.join("\n")}\n`);
+        invia(complete.join("\n"), "\n");
       }
     }
     adatta();
