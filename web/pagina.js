@@ -302,29 +302,51 @@
       ctrlC();
     }
   });
-  // On-screen keyboards may send their Enter as an edit, not as a key.
-  campo.addEventListener("beforeinput", (evento) => {
-    if (!campo.readOnly && (evento.inputType === "insertLineBreak" || evento.inputType === "insertParagraph")) {
-      evento.preventDefault();
-      invio();
-    }
-  });
-  // Pasted, dropped or dictated text may hold line ends: each complete line
-  // goes to the program in order, the rest stays to be edited.
-  const separa = (evento) => {
-    if (!evento.isComposing && !campo.readOnly) {
-      const { righe: complete, resto } = separaRighe(campo.value);
-      if (complete.length > 0) {
-        campo.value = resto;
-        // All the lines at once: one echo and one hand-over.
-        invia(complete.join("\n"), "\n");
-      }
+  // Sends the complete lines of `testo` to the program, all at once (one
+  // echo, one hand-over), and leaves the rest in the field, with the caret
+  // `dopo` characters before its end.
+  const separa = (testo, dopo) => {
+    const { righe: complete, resto } = separaRighe(testo);
+    if (complete.length > 0) {
+      campo.value = resto;
+      const cursore = Math.max(resto.length - dopo, 0);
+      campo.setSelectionRange(cursore, cursore);
+      invia(complete.join("\n"), "\n");
     }
     adatta();
   };
-  campo.addEventListener("input", separa);
+  // On-screen keyboards may send their Enter as an edit, not as a key.
+  // Text that brings line ends (a paste, dictation) is split before it
+  // reaches the field: a field laid out with megabytes of text would take
+  // minutes, only to be emptied again. Only text that goes in at the caret
+  // is taken so: a drop or a spelling fix lands where the field alone knows.
+  campo.addEventListener("beforeinput", (evento) => {
+    if (campo.readOnly) {
+      return;
+    }
+    const testo = evento.data ?? evento.dataTransfer?.getData("text/plain");
+    const alCursore = /^insert(Text|FromPaste)$/.test(evento.inputType) && !evento.isComposing && evento.cancelable;
+    if (evento.inputType === "insertLineBreak" || evento.inputType === "insertParagraph") {
+      evento.preventDefault();
+      invio();
+    } else if (alCursore && /[\r\n]/.test(testo)) {
+      evento.preventDefault();
+      const { value, selectionStart, selectionEnd } = campo;
+      separa(value.slice(0, selectionStart) + testo + value.slice(selectionEnd), value.length - selectionEnd);
+    }
+  });
+  // Whatever else brings line ends into the field (a drop, a composition)
+  // is split once it is there.
+  const dalCampo = (evento) => {
+    if (evento.isComposing || campo.readOnly) {
+      adatta();
+    } else {
+      separa(campo.value, campo.value.length - campo.selectionEnd);
+    }
+  };
+  campo.addEventListener("input", dalCampo);
   // A composition's text is final only at its end.
-  campo.addEventListener("compositionend", separa);
+  campo.addEventListener("compositionend", dalCampo);
 
   // A tap anywhere on the console brings up the keyboard (a phone opens it
   // only for a tap on a field), unless it was to select text to copy.

@@ -157,6 +157,46 @@ test("pasted lines, ended by CR LF, CR or LF, go over in order; the rest stays i
     appunti,
   ));
 
+// The ways a block of lines arrives in one edit: the field never holds it,
+// yet what the user sees is as if it had gone in at the caret.
+const blocchi = {
+  "a paste from the clipboard with Ctrl+V": (d, testo) => incolla(d, testo),
+  "inserted text, as dictation": (d, testo) => d.cdp.send("Input.insertText", { text: testo }),
+  // As an engine that hands a paste over as a data transfer, not as data.
+  "a paste handed over as a data transfer": (d, testo) =>
+    d.pag.$eval(
+      "#riga",
+      (r, t) => {
+        const dati = new DataTransfer();
+        dati.setData("text/plain", t);
+        r.dispatchEvent(
+          new InputEvent("beforeinput", { inputType: "insertFromPaste", dataTransfer: dati, bubbles: true, cancelable: true }),
+        );
+      },
+      testo,
+    ),
+};
+for (const [via, consegna] of Object.entries(blocchi)) {
+  test(`lines pasted over a selection join the text around it, ${via}`, () =>
+    sullaPagina(
+      "scrivania",
+      async (d) => {
+        await d.scrivi("aQQd");
+        await d.premi("ArrowLeft");
+        await d.premi("Shift+ArrowLeft");
+        await d.premi("Shift+ArrowLeft");
+        await consegna(d, "b c\nx y z w\ne");
+        await c.stato(d, c.FINITO);
+        assert.equal(
+          await d.valuta(c.TRASCRIZIONE),
+          `${c.INIZIO}ab c\nx y z w\n\ninserisci la frase:\n\n\nla seconda frase ha piu' parole:\t4\n`,
+        );
+        assert.deepEqual(await d.pag.$eval("#riga", (r) => [r.value, r.selectionStart, r.selectionEnd]), ["ed", 1, 1]);
+      },
+      appunti,
+    ));
+}
+
 test("a composition that commits a line end sends the line when it ends", () =>
   sullaPagina("telefono", async (d) => {
     await d.cdp.send("Input.imeSetComposition", { text: "uno", selectionStart: 3, selectionEnd: 3 });

@@ -153,6 +153,27 @@ const dialoghi = [
     },
   },
   {
+    nome: "lines copied from the transcript and pasted with the browser's own keys go over in order",
+    prova: async (d) => {
+      // "QUARVELO\n\ninserisci", from the title on.
+      await d.valuta(
+        "(() => { document.activeElement.blur(); const t = document.getElementById('trascrizione').firstChild; " +
+          "getSelection().setBaseAndExtent(t, 0, t, 19); })()",
+      );
+      await d.premi("Control+c");
+      await d.clicca("#riga");
+      await d.scrivi("x");
+      await d.premi("Control+v");
+      // Both lines are echoed at once; the rest stays in the field.
+      await stato(d, FINITO);
+      assert.equal(
+        await d.valuta(TRASCRIZIONE),
+        `${INIZIO}xQUARVELO\n\n\ninserisci la frase:\n\n\nle due frasi hanno lo stesso numero di parole:\t1\n`,
+      );
+      assert.equal(await d.valuta(CAMPO), "inserisci");
+    },
+  },
+  {
     nome: "Ricomincia starts again from the title, with the keyboard in the field",
     prova: async (d) => {
       await riga(d, "uno");

@@ -61,7 +61,7 @@ async function lanciaFirefox() {
 }
 
 // Puppeteer names the keys as the DOM does.
-const tastiPuppeteer = { "Control+d": ["Control", "d"], "Control+c": ["Control", "c"] };
+const tastiPuppeteer = { "Control+d": ["Control", "d"], "Control+c": ["Control", "c"], "Control+v": ["Control", "v"] };
 
 // The driver over a Puppeteer page.
 const guidaPuppeteer = (pag) => ({
@@ -131,6 +131,7 @@ function guidaSelenium(guida) {
     Backspace: Key.BACK_SPACE,
     "Control+d": [Key.CONTROL, "d"],
     "Control+c": [Key.CONTROL, "c"],
+    "Control+v": [Key.CONTROL, "v"],
   };
   return {
     scrivi: (testo) => guida.actions().sendKeys(testo).perform(),
