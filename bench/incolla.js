@@ -1,19 +1,20 @@
 "use strict";
 // node bench/incolla.js PAGE: what the page does with text pasted at once
-// (as Ctrl-V, a drop or dictation deliver it: one input event), in headless
-// Chromium, side by side with a bare page whose field echoes the same text
-// into a <pre> once. Prints:
+// (as Ctrl-V or dictation deliver it: one input event), in headless
+// Chromium, side by side with a bare page that echoes the same text into a
+// <pre> once, straight from the event. Prints:
 //   - N refused 301-byte lines and two sentences, pasted: the time to the
-//     verdict, against the bare page's time to show the text; target 3x;
+//     verdict, against the bare page's time to show the text, medians of
+//     RUNS (5) runs, one past 10,000 lines; target 3x;
 //   - the time of an Enter after a 2 MB line, against that of the same
-//     Enter in a fresh run; target 3x;
-//   - with QUARVELO_CENTOMILA=1, 100,000 lines "a b" pasted: the time to the
-//     verdict, which must come.
+//     Enter in a fresh run, medians of RUNS runs, target 3x, and the page's
+//     JavaScript heap after a garbage collection in both;
+//   - the time from a click on Ricomincia, 100 ms into the paste of the
+//     largest N, to the new run's first prompt.
 // Each time is the page's own performance.now(), from the paste to the first
 // animation frame that shows its result. QUARVELO_RIGHE lists the paste
-// sizes (200,1000,2000); the bare page runs only up to QUARVELO_NUDA_FINO
-// lines (2000), as its field alone takes minutes past that. Needs playwright-core on NODE_PATH
-// and QUARVELO_CHROMIUM or /usr/bin/chromium.
+// sizes (200,1000,10000,100000). Needs playwright-core on NODE_PATH and
+// QUARVELO_CHROMIUM or /usr/bin/chromium.
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
@@ -32,7 +33,7 @@ fs.writeFileSync(
   '<!DOCTYPE html>\n<html lang="it"><head><meta charset="utf-8"><title>eco</title></head>\n' +
     '<body><pre id="trascrizione"></pre><textarea id="riga"></textarea><script>\n' +
     'const t = document.getElementById("trascrizione"), r = document.getElementById("riga");\n' +
-    'r.addEventListener("input", () => { t.append(r.value); r.value = ""; r.scrollIntoView({ block: "nearest" }); });\n' +
+    'r.addEventListener("beforeinput", (e) => { e.preventDefault(); t.append(e.data); r.scrollIntoView({ block: "nearest" }); });\n' +
     "</script></body></html>\n",
 );
 
@@ -80,51 +81,73 @@ const limite = Number(process.env.QUARVELO_LIMITE_MS) || 180000;
     executablePath: process.env.QUARVELO_CHROMIUM || "/usr/bin/chromium",
     args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
   });
-  for (const n of (process.env.QUARVELO_RIGHE || "200,1000,2000").split(",").map(Number)) {
+  const dimensioni = (process.env.QUARVELO_RIGHE || "200,1000,10000,100000").split(",").map(Number);
+  // The median of RUNS alternating runs, each in a fresh context.
+  const volte = Number(process.env.RUNS) || 5;
+  const mediana = (tempi) =>
+    tempi.includes(null) ? null : tempi.sort((x, y) => x - y)[Math.floor(tempi.length / 2)];
+  for (const n of dimensioni) {
     const testo = incollato(n);
-    let tb = null;
-    if (n <= (Number(process.env.QUARVELO_NUDA_FINO) || 2000)) {
+    const tempi = { pagina: [], nuda: [] };
+    for (let i = 0; i < (n > 10000 ? 1 : volte); i++) {
       const b = await apri(browser, nuda);
-      tb = await incolla(b.pag, b.cdp, testo, alla("uno\n"), limite);
+      tempi.nuda.push(await incolla(b.pag, b.cdp, testo, alla("uno\n"), limite));
       await b.contesto.close();
+      const p = await apri(browser, pagina);
+      tempi.pagina.push(await incolla(p.pag, p.cdp, testo, VERDETTO, limite));
+      await p.contesto.close();
     }
-    const p = await apri(browser, pagina);
-    const tp = await incolla(p.pag, p.cdp, testo, VERDETTO, limite);
-    await p.contesto.close();
+    const [tp, tb] = [mediana(tempi.pagina), mediana(tempi.nuda)];
     console.log(
-      tb === null
-        ? `${n} refused lines and two sentences: page ${ms(tp)}, bare page not run`
-        : `${n} refused lines and two sentences: page ${ms(tp)}, bare page ${ms(tb)}; ${rapporto(tp, tb, 3)}`,
+      `${n} refused lines and two sentences, median of ${tempi.nuda.length}: page ${ms(tp)}, bare page ${ms(tb)}; ${rapporto(tp, tb, 3)}`,
     );
   }
 
   // An Enter in a fresh run, and the same Enter after a 2 MB line.
   const invio = async (p) =>
     incolla(p.pag, p.cdp, "uno\n", "inserisci la frase:\n[^]*inserisci la frase:\n$", limite);
-  const fresca = await apri(browser, pagina);
-  const tf = await invio(fresca);
-  await fresca.contesto.close();
-  const dopo = await apri(browser, pagina);
-  const tl = await incolla(dopo.pag, dopo.cdp, `${"y".repeat(2 * 1024 * 1024)}\n`, alla("caratteri:\n"), limite);
-  const td = await invio(dopo);
-  await dopo.contesto.close();
-  console.log(`Enter after a 2 MB line: ${ms(td)} (the line itself ${ms(tl)}), in a fresh run ${ms(tf)}; ${rapporto(td, tf, 3)}`);
-
-  if (process.env.QUARVELO_CENTOMILA !== "1") {
-    await browser.close();
-    fs.rmSync(cartella, { recursive: true, force: true });
-    return;
+  const heap = async (p) => {
+    await p.cdp.send("HeapProfiler.collectGarbage");
+    return `${((await p.cdp.send("Runtime.getHeapUsage")).usedSize / 1048576).toFixed(1)} MiB`;
+  };
+  const tempi = { fresca: [], dopo: [], riga: [] };
+  let heapFresca;
+  let heapDopo;
+  for (let i = 0; i < volte; i++) {
+    const fresca = await apri(browser, pagina);
+    tempi.fresca.push(await invio(fresca));
+    heapFresca = await heap(fresca);
+    await fresca.contesto.close();
+    const dopo = await apri(browser, pagina);
+    tempi.riga.push(await incolla(dopo.pag, dopo.cdp, `${"y".repeat(2 * 1024 * 1024)}\n`, alla("caratteri:\n"), limite));
+    tempi.dopo.push(await invio(dopo));
+    heapDopo = await heap(dopo);
+    await dopo.contesto.close();
   }
-  const grande = await apri(browser, pagina);
-  const tg = await incolla(
-    grande.pag,
-    grande.cdp,
-    "a b\n".repeat(100000),
-    alla("le due frasi hanno lo stesso numero di parole:\t2\n"),
-    limite,
+  const [tf, td, tl] = [mediana(tempi.fresca), mediana(tempi.dopo), mediana(tempi.riga)];
+  console.log(
+    `Enter after a 2 MB line, median of ${volte}: ${ms(td)} (the line itself ${ms(tl)}), in a fresh run ${ms(tf)}; ${rapporto(td, tf, 3)}`,
   );
-  await grande.contesto.close();
-  console.log(`100000 lines "a b" pasted: the verdict after ${ms(tg)}; ${tg === null ? "MISSED" : "met"}`);
+  console.log(`JavaScript heap after that Enter: ${heapDopo}; in the fresh run: ${heapFresca}`);
+
+  // Ricomincia while the largest paste is being answered.
+  const n = Math.max(...dimensioni);
+  const r = await apri(browser, pagina);
+  await r.cdp.send("Input.insertText", { text: incollato(n) });
+  await new Promise((fatto) => setTimeout(fatto, 100));
+  const prima = await r.pag.evaluate(() => document.getElementById("stato").textContent);
+  await r.pag.evaluate(() => {
+    window.inizio = performance.now();
+  });
+  await r.pag.click("#ricomincia");
+  const nuova = await r.pag.waitForFunction(
+    () => document.getElementById("trascrizione").textContent === "QUARVELO\n\ninserisci la frase:\n" && performance.now(),
+    null,
+    { polling: "raf", timeout: limite },
+  );
+  const tr = (await nuova.jsonValue()) - (await r.pag.evaluate(() => window.inizio));
+  await r.contesto.close();
+  console.log(`Ricomincia 100 ms into the paste of ${n} lines ("${prima}" then): the new run's prompt after ${ms(tr)}`);
   await browser.close();
   fs.rmSync(cartella, { recursive: true, force: true });
 })().catch((e) => {
