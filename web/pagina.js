@@ -220,9 +220,11 @@
     campo.readOnly = false;
     stato.textContent = "Programma in esecuzione.";
     creaQuarvelo({
+      // A run that has ended, as after Ricomincia, is left waiting for
+      // good, not reading what was pasted into it.
       leggiIngresso: (quanti) => {
         esecuzione.inAttesa();
-        return leggi(esecuzione.ingresso, quanti);
+        return esecuzione.attiva ? leggi(esecuzione.ingresso, quanti) : new Promise(() => {});
       },
       print: stampa,
       printErr: stampa,

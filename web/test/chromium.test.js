@@ -285,6 +285,28 @@ test("1,000 refused lines and two sentences pasted at once: the native verdict, 
     );
   }));
 
+test("Ricomincia during the answer to a 100,000-line paste starts afresh, and the old run stops reading", () =>
+  sullaPagina("scrivania", async (d) => {
+    await d.valuta(
+      "window.letture = 0; const leggi = ingressoTerminale.prototype.leggi; " +
+        "ingressoTerminale.prototype.leggi = function (q) { window.letture += 1; return leggi.call(this, q); }",
+    );
+    await d.cdp.send("Input.insertText", { text: `${"x".repeat(301)}\n`.repeat(100000) + "uno due\nuno\n" });
+    await c.stato(d, /^Programma in esecuzione\.$/);
+    await d.clicca("#ricomincia");
+    assert.equal(await c.trascrizione(d, /inserisci la frase:\n$/), c.INIZIO);
+    // The new run waits for a line; the old one, with megabytes still
+    // unread, reads no more, but for one it may have had under way.
+    const letture = await d.valuta("window.letture");
+    await new Promise((r) => setTimeout(r, 1000));
+    const dopo = (await d.valuta("window.letture")) - letture;
+    assert.ok(dopo <= 1, `${dopo} reads after Ricomincia`);
+    await c.riga(d, "a b c");
+    await c.riga(d, "a");
+    await c.stato(d, c.FINITO);
+    assert.equal(await d.valuta(c.TRASCRIZIONE), `${c.INIZIO}a b c\n\ninserisci la frase:\na\n\n\nla prima frase ha piu' parole:\t3\n`);
+  }));
+
 test("a 2 MB line is cut in the echo, with a mark, and refused as the native program refuses it", () =>
   sullaPagina("scrivania", async (d) => {
     await d.cdp.send("Input.insertText", { text: `${"y".repeat(2 * 1024 * 1024)}\n` });
