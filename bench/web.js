@@ -2,8 +2,8 @@
 // node bench/web.js PAGE [RUNS]: the page's size, and its time from opening
 // (file://, headless Chromium, a new browser context each run) to the first
 // prompt in its console, side by side with a page that holds only the
-// prompt's text, in alternating runs. Each time is the page's own
-// performance.now() at the first animation frame that shows the prompt.
+// prompt's text, in alternating runs: the time at which the browser
+// presents the first frame, which shows the prompt.
 // Prints what the page's bytes are made of, the medians and their ratio
 // against the targets: at most 32 KiB, and a ratio of at most 1.2.
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
@@ -28,17 +28,48 @@ fs.writeFileSync(
     '<body><div id="trascrizione" style="white-space: pre-wrap">QUARVELO\n\ninserisci la frase:\n</div></body>\n</html>\n',
 );
 
+// The time from opening to the prompt on screen is the first contentful
+// paint's, provided that the first frame already shows the prompt: the
+// page's script writes it during parsing, before any frame. This watcher,
+// run before any script of the page, counts the frames that come before
+// the prompt: checked after each frame's own callbacks, as a task posted
+// from the frame runs after it.
+const osserva = () => {
+  window.__prima = 0;
+  const guarda = () => {
+    const dopo = new MessageChannel();
+    dopo.port1.onmessage = () => {
+      if (document.getElementById("trascrizione")?.textContent.includes("inserisci la frase:")) {
+        window.__vista = true;
+      } else {
+        window.__prima += 1;
+        requestAnimationFrame(guarda);
+      }
+    };
+    dopo.port2.postMessage(0);
+  };
+  requestAnimationFrame(guarda);
+};
+
+// Nothing polls the page until it has loaded.
 async function primoPrompt(browser, file) {
   const contesto = await browser.newContext();
+  await contesto.addInitScript(osserva);
   const pag = await contesto.newPage();
-  await pag.goto(pathToFileURL(file).href, { waitUntil: "commit" });
-  const ms = await pag.waitForFunction(
-    () => document.getElementById("trascrizione")?.textContent.includes("inserisci la frase:") && performance.now(),
+  await pag.goto(pathToFileURL(file).href, { waitUntil: "load" });
+  const esito = await pag.waitForFunction(
+    () => {
+      const dipinto = performance.getEntriesByName("first-contentful-paint")[0];
+      return window.__vista && dipinto && { prima: window.__prima, tempo: dipinto.startTime };
+    },
     null,
-    { polling: "raf" },
+    { polling: 20 },
   );
-  const tempo = await ms.jsonValue();
+  const { prima, tempo } = await esito.jsonValue();
   await contesto.close();
+  if (prima > 0) {
+    throw new Error(`${file}: ${prima} frames came before the prompt, so the first paint is not the prompt's`);
+  }
   return tempo;
 }
 
@@ -72,13 +103,13 @@ const esito = (ok) => (ok ? "met" : "MISSED");
   const wasm = parte(/<script type="application\/wasm" id="programma">([^<]*)<\/script>/);
   const script = parte(/<script>([^]*)<\/script>/);
   const stili = parte(/<style>([^]*)<\/style>/);
-  const [mp, mt] = [mediana(tempi.pagina), mediana(tempi.testo)];
   const giro = (t) => `median ${mediana(t).toFixed(0)} ms (${Math.min(...t).toFixed(0)} to ${Math.max(...t).toFixed(0)})`;
   console.log(`page: ${byte} bytes (${(byte / 1024).toFixed(1)} KiB); target <= 32768 ${esito(byte <= 32768)}`);
   console.log(
     `  WebAssembly as base64 ${wasm}, script ${script}, styles ${stili}, the rest (HTML, licence, policy) ${byte - wasm - script - stili}`,
   );
-  console.log(`open to first prompt, ${giri} alternating runs each:`);
+  const [mp, mt] = [mediana(tempi.pagina), mediana(tempi.testo)];
+  console.log(`open to the first prompt on screen (first contentful paint), ${giri} alternating runs each:`);
   console.log(`  quarvelo.html       ${giro(tempi.pagina)}`);
   console.log(`  the prompt's text   ${giro(tempi.testo)}`);
   console.log(`ratio of medians: ${(mp / mt).toFixed(2)}; target <= 1.2 ${esito(mp / mt <= 1.2)}`);
