@@ -98,19 +98,29 @@ async function avviaWebKit() {
   const servizio = spawn(process.env.QUARVELO_WEBKITDRIVER || "WebKitWebDriver", [`--port=${porta}`, "--host=127.0.0.1"], {
     stdio: "inherit",
   });
+  // A browser that cannot start may leave the driver's answer pending for
+  // good: each attempt has a minute, so that the test fails and says why.
   const sessione = async () => {
     const limite = Date.now() + 20000;
     for (;;) {
+      let attesa;
       try {
-        return await new Builder()
-          .usingServer(`http://127.0.0.1:${porta}`)
-          .withCapabilities({ browserName: "MiniBrowser", "webkitgtk:browserOptions": { args: ["--automation"] } })
-          .build();
+        return await Promise.race([
+          new Builder()
+            .usingServer(`http://127.0.0.1:${porta}`)
+            .withCapabilities({ browserName: "MiniBrowser", "webkitgtk:browserOptions": { args: ["--automation"] } })
+            .build(),
+          new Promise((_, rifiuta) => {
+            attesa = setTimeout(() => rifiuta(new Error("WebKitWebDriver opened no MiniBrowser within 60 s")), 60000);
+          }),
+        ]);
       } catch (errore) {
         if (Date.now() > limite) {
           throw errore;
         }
         await new Promise((r) => setTimeout(r, 200));
+      } finally {
+        clearTimeout(attesa);
       }
     }
   };
