@@ -6,6 +6,7 @@
 #define QUARVELO_SISTEMA_POSIX_H
 
 #include "lettura.h"
+#include "scrittura_descrittore.h"
 
 #include <cerrno>
 #include <cstddef>
@@ -66,23 +67,7 @@ private:
 // caller left non-blocking, it waits and goes on. 0, or an errno value.
 inline int scriviDescrittore(int fd, const char* dati, std::size_t quanti)
 {
-    while (quanti > 0) {
-        const ssize_t n = ::write(fd, dati, quanti);
-        if (n > 0) {
-            dati += n;
-            quanti -= static_cast<std::size_t>(n);
-        } else if (n == 0) {
-            return EIO;
-        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
-            const int codice = attendiDescrittore(fd, true);
-            if (codice != 0) {
-                return codice;
-            }
-        } else if (errno != EINTR) {
-            return errno;
-        }
-    }
-    return 0;
+    return scriviTutto(fd, dati, quanti, [](int f) { return attendiDescrittore(f, true); });
 }
 
 inline int scriviUscita(const char* dati, std::size_t quanti)

@@ -8,6 +8,7 @@
 #define QUARVELO_SISTEMA_WEB_H
 
 #include "lettura.h"
+#include "scrittura_descrittore.h"
 
 #include <algorithm>
 #include <array>
@@ -80,21 +81,11 @@ private:
     }
 };
 
-// Writes all of it to `fd`. 0, or an errno value.
+// Writes all of it to `fd`. There is no waiting here: a descriptor that
+// would block fails the write with its errno value. 0, or an errno value.
 inline int scriviDescrittore(int fd, const char* dati, std::size_t quanti)
 {
-    while (quanti > 0) {
-        const ssize_t n = ::write(fd, dati, quanti);
-        if (n > 0) {
-            dati += n;
-            quanti -= static_cast<std::size_t>(n);
-        } else if (n == 0) {
-            return EIO;
-        } else if (errno != EINTR) {
-            return errno;
-        }
-    }
-    return 0;
+    return scriviTutto(fd, dati, quanti, [](int) { return errno; });
 }
 
 inline int scriviUscita(const char* dati, std::size_t quanti)
