@@ -15,21 +15,16 @@
 // animation frame that shows its result. QUARVELO_RIGHE lists the paste
 // sizes (200,1000,10000,100000). Needs playwright-core on NODE_PATH and
 // QUARVELO_CHROMIUM or /usr/bin/chromium.
-const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
 const { pathToFileURL } = require("node:url");
-const { chromium } = require("playwright-core");
+const { lanciaChromium, paginaProvvisoria, mediana } = require("./comune.js");
 
 const [pagina] = process.argv.slice(2);
 if (!pagina) {
   console.error("usage: node bench/incolla.js PAGE");
   process.exit(2);
 }
-const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-incolla-"));
-const nuda = path.join(cartella, "nuda.html");
-fs.writeFileSync(
-  nuda,
+const nuda = paginaProvvisoria(
+  "nuda.html",
   '<!DOCTYPE html>\n<html lang="it"><head><meta charset="utf-8"><title>eco</title></head>\n' +
     '<body><pre id="trascrizione"></pre><textarea id="riga"></textarea><script>\n' +
     'const t = document.getElementById("trascrizione"), r = document.getElementById("riga");\n' +
@@ -77,20 +72,15 @@ const rapporto = (a, b, obiettivo) =>
 const limite = Number(process.env.QUARVELO_LIMITE_MS) || 180000;
 
 (async () => {
-  const browser = await chromium.launch({
-    executablePath: process.env.QUARVELO_CHROMIUM || "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  const browser = await lanciaChromium();
   const dimensioni = (process.env.QUARVELO_RIGHE || "200,1000,10000,100000").split(",").map(Number);
   // The median of RUNS alternating runs, each in a fresh context.
   const volte = Number(process.env.RUNS) || 5;
-  const mediana = (tempi) =>
-    tempi.includes(null) ? null : tempi.sort((x, y) => x - y)[Math.floor(tempi.length / 2)];
   for (const n of dimensioni) {
     const testo = incollato(n);
     const tempi = { pagina: [], nuda: [] };
     for (let i = 0; i < (n > 10000 ? 1 : volte); i++) {
-      const b = await apri(browser, nuda);
+      const b = await apri(browser, nuda.file);
       tempi.nuda.push(await incolla(b.pag, b.cdp, testo, alla("uno\n"), limite));
       await b.contesto.close();
       const p = await apri(browser, pagina);
@@ -149,7 +139,7 @@ const limite = Number(process.env.QUARVELO_LIMITE_MS) || 180000;
   await r.contesto.close();
   console.log(`Ricomincia 100 ms into the paste of ${n} lines ("${prima}" then): the new run's prompt after ${ms(tr)}`);
   await browser.close();
-  fs.rmSync(cartella, { recursive: true, force: true });
+  nuda.rimuovi();
 })().catch((e) => {
   console.error(e);
   process.exit(1);

@@ -8,10 +8,8 @@
 // against the targets: at most 32 KiB, and a ratio of at most 1.2.
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
 const fs = require("node:fs");
-const os = require("node:os");
-const path = require("node:path");
 const { pathToFileURL } = require("node:url");
-const { chromium } = require("playwright-core");
+const { lanciaChromium, paginaProvvisoria, mediana } = require("./comune.js");
 
 const [pagina, quante = "10"] = process.argv.slice(2);
 const giri = Number(quante);
@@ -20,10 +18,8 @@ if (!pagina || !(giri > 0)) {
   process.exit(2);
 }
 
-const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-bench-"));
-const testo = path.join(cartella, "testo.html");
-fs.writeFileSync(
-  testo,
+const testo = paginaProvvisoria(
+  "testo.html",
   '<!DOCTYPE html>\n<html lang="it">\n<head><meta charset="utf-8"><title>quarvelo</title></head>\n' +
     '<body><div id="trascrizione" style="white-space: pre-wrap">QUARVELO\n\ninserisci la frase:\n</div></body>\n</html>\n',
 );
@@ -73,28 +69,20 @@ async function primoPrompt(browser, file) {
   return tempo;
 }
 
-const mediana = (tempi) => {
-  const ordinati = [...tempi].sort((a, b) => a - b);
-  const m = Math.floor(ordinati.length / 2);
-  return ordinati.length % 2 ? ordinati[m] : (ordinati[m - 1] + ordinati[m]) / 2;
-};
 const esito = (ok) => (ok ? "met" : "MISSED");
 
 (async () => {
-  const browser = await chromium.launch({
-    executablePath: process.env.QUARVELO_CHROMIUM || "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+  const browser = await lanciaChromium();
   // One run of each first, not counted: the browser's own first start.
   await primoPrompt(browser, pagina);
-  await primoPrompt(browser, testo);
+  await primoPrompt(browser, testo.file);
   const tempi = { pagina: [], testo: [] };
   for (let i = 0; i < giri; i++) {
     tempi.pagina.push(await primoPrompt(browser, pagina));
-    tempi.testo.push(await primoPrompt(browser, testo));
+    tempi.testo.push(await primoPrompt(browser, testo.file));
   }
   await browser.close();
-  fs.rmSync(cartella, { recursive: true, force: true });
+  testo.rimuovi();
 
   const html = fs.readFileSync(pagina, "utf8");
   const byte = Buffer.byteLength(html);

@@ -1,0 +1,34 @@
+"use strict";
+// What the page's benchmarks share: headless Chromium as they start it, a
+// scratch folder for the page each compares against, and the median.
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { chromium } = require("playwright-core");
+
+// Debian's Chromium, or QUARVELO_CHROMIUM, without its own background traffic.
+const lanciaChromium = () =>
+  chromium.launch({
+    executablePath: process.env.QUARVELO_CHROMIUM || "/usr/bin/chromium",
+    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
+  });
+
+// `html` as the file `nome` in a folder of its own, which `rimuovi` deletes.
+function paginaProvvisoria(nome, html) {
+  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-bench-"));
+  const file = path.join(cartella, nome);
+  fs.writeFileSync(file, html);
+  return { file, rimuovi: () => fs.rmSync(cartella, { recursive: true, force: true }) };
+}
+
+// The median of some times, or null when a run had none.
+const mediana = (tempi) => {
+  if (tempi.includes(null)) {
+    return null;
+  }
+  const ordinati = [...tempi].sort((a, b) => a - b);
+  const m = Math.floor(ordinati.length / 2);
+  return ordinati.length % 2 ? ordinati[m] : (ordinati[m - 1] + ordinati[m]) / 2;
+};
+
+module.exports = { lanciaChromium, paginaProvvisoria, mediana };
