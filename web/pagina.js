@@ -326,12 +326,16 @@
     if (campo.readOnly) {
       return;
     }
-    const testo = evento.data ?? evento.dataTransfer?.getData("text/plain");
-    const alCursore = /^insert(Text|FromPaste)$/.test(evento.inputType) && !evento.isComposing && evento.cancelable;
     if (evento.inputType === "insertLineBreak" || evento.inputType === "insertParagraph") {
       evento.preventDefault();
       invio();
-    } else if (alCursore && /[\r\n]/.test(testo)) {
+      return;
+    }
+    if (!/^insert(Text|FromPaste)$/.test(evento.inputType) || evento.isComposing || !evento.cancelable) {
+      return;
+    }
+    const testo = evento.data ?? evento.dataTransfer?.getData("text/plain") ?? "";
+    if (/[\r\n]/.test(testo)) {
       evento.preventDefault();
       const { value, selectionStart, selectionEnd } = campo;
       separa(value.slice(0, selectionStart) + testo + value.slice(selectionEnd), value.length - selectionEnd);
