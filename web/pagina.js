@@ -364,10 +364,16 @@
   // A new width or text size (a window resized or turned, zoom, a larger
   // font) rewraps the line: the field takes its new height then, not only
   // at the next key. Resized in the next frame, outside the observer, so
-  // that the change does not notify it again within the same frame.
+  // that the change does not notify it again within the same frame. The
+  // observer's first call, the size at the start, finds the field empty,
+  // and is let go: it would only lay the page out twice more while its
+  // first frame is still being drawn.
   let daAdattare = false;
+  let iniziale = true;
   new ResizeObserver(() => {
-    if (!daAdattare) {
+    if (iniziale) {
+      iniziale = false;
+    } else if (!daAdattare) {
       daAdattare = true;
       requestAnimationFrame(() => {
         daAdattare = false;
