@@ -3,7 +3,10 @@
 // (file://, headless Chromium, a new browser context each run) to the first
 // prompt in its console, side by side with a page that holds only the
 // prompt's text, in alternating runs: the time at which the browser
-// presents the first frame, which shows the prompt.
+// presents the first frame, which shows the prompt. A third page in the
+// same rounds, the page as it looks then with its scripts taken out, tells
+// how much of the difference is the page's content and how much its
+// program.
 // Prints what the page's bytes are made of, the medians and their ratio
 // against the targets: at most 32 KiB, and a ratio of at most 1.2.
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
@@ -47,8 +50,9 @@ const osserva = () => {
   requestAnimationFrame(guarda);
 };
 
-// Nothing polls the page until it has loaded.
-async function primoPrompt(browser, file) {
+// Nothing polls the page until it has loaded. With `leggi`, returns what
+// that function finds on the page once the prompt is there.
+async function primoPrompt(browser, file, leggi) {
   const contesto = await browser.newContext();
   await contesto.addInitScript(osserva);
   const pag = await contesto.newPage();
@@ -62,29 +66,54 @@ async function primoPrompt(browser, file) {
     { polling: 20 },
   );
   const { prima, tempo } = await esito.jsonValue();
+  const letto = leggi && (await pag.evaluate(leggi));
   await contesto.close();
   if (prima > 0) {
     throw new Error(`${file}: ${prima} frames came before the prompt, so the first paint is not the prompt's`);
   }
-  return tempo;
+  return leggi ? letto : tempo;
+}
+
+// The page with no script, its transcript holding `scritto`, what the
+// program had written by its first paint.
+function senzaScript(html, scritto) {
+  const sostituisci = (testo, modello, con) => {
+    if (!modello.test(testo)) {
+      throw new Error(`${pagina}: no ${modello} to make its copy without scripts`);
+    }
+    return testo.replace(modello, con);
+  };
+  const sicuro = scritto.replace(/&/g, "&amp;").replace(/</g, "&lt;");
+  let copia = sostituisci(html, /<script[^>]*>[^]*?<\/script>\s*/g, "");
+  if (/<script/i.test(copia)) {
+    throw new Error(`${pagina}: a script is left in its copy without scripts`);
+  }
+  // As the page's script marks it: the console is shown.
+  copia = sostituisci(copia, /<html lang="it">/, '<html lang="it" class="attiva">');
+  return sostituisci(copia, /(<div id="trascrizione"[^>]*>)(<\/div>)/, (_, apre, chiude) => apre + sicuro + chiude);
 }
 
 const esito = (ok) => (ok ? "met" : "MISSED");
 
 (async () => {
+  const html = fs.readFileSync(pagina, "utf8");
   const browser = await lanciaChromium();
-  // One run of each first, not counted: the browser's own first start.
-  await primoPrompt(browser, pagina);
+  // One run of each first, not counted: the browser's own first start. The
+  // page's tells what its first paint shows.
+  const scritto = await primoPrompt(browser, pagina, () => document.getElementById("trascrizione").textContent);
+  const copia = paginaProvvisoria("senza-script.html", senzaScript(html, scritto));
+  await primoPrompt(browser, copia.file);
   await primoPrompt(browser, testo.file);
-  const tempi = { pagina: [], testo: [] };
+  const tempi = { pagina: [], copia: [], testo: [] };
   for (let i = 0; i < giri; i++) {
     tempi.pagina.push(await primoPrompt(browser, pagina));
+    tempi.copia.push(await primoPrompt(browser, copia.file));
     tempi.testo.push(await primoPrompt(browser, testo.file));
   }
   await browser.close();
   testo.rimuovi();
+  copia.rimuovi();
 
-  const html = fs.readFileSync(pagina, "utf8");
   const byte = Buffer.byteLength(html);
   // The parts of the page, as costruisci.js inlines them.
   const parte = (modello) => Buffer.byteLength(html.match(modello)?.[1] ?? "");
@@ -96,11 +125,13 @@ const esito = (ok) => (ok ? "met" : "MISSED");
   console.log(
     `  WebAssembly as base64 ${wasm}, script ${script}, styles ${stili}, the rest (HTML, licence, policy) ${byte - wasm - script - stili}`,
   );
-  const [mp, mt] = [mediana(tempi.pagina), mediana(tempi.testo)];
+  const [mp, mc, mt] = [mediana(tempi.pagina), mediana(tempi.copia), mediana(tempi.testo)];
   console.log(`open to the first prompt on screen (first contentful paint), ${giri} alternating runs each:`);
-  console.log(`  quarvelo.html       ${giro(tempi.pagina)}`);
-  console.log(`  the prompt's text   ${giro(tempi.testo)}`);
+  console.log(`  quarvelo.html                   ${giro(tempi.pagina)}`);
+  console.log(`  the same with no script         ${giro(tempi.copia)}`);
+  console.log(`  the prompt's text               ${giro(tempi.testo)}`);
   console.log(`ratio of medians: ${(mp / mt).toFixed(2)}; target <= 1.2 ${esito(mp / mt <= 1.2)}`);
+  console.log(`  with no script: ${(mc / mt).toFixed(2)}`);
 })().catch((e) => {
   console.error(e);
   process.exit(1);
