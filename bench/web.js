@@ -50,9 +50,9 @@ const osserva = () => {
   requestAnimationFrame(guarda);
 };
 
-// Nothing polls the page until it has loaded. With `leggi`, returns what
-// that function finds on the page once the prompt is there.
-async function primoPrompt(browser, file, leggi) {
+// Nothing polls the page until it has loaded. Returns the time and the
+// transcript's text, what the first paint shows.
+async function primoPrompt(browser, file) {
   const contesto = await browser.newContext();
   await contesto.addInitScript(osserva);
   const pag = await contesto.newPage();
@@ -60,18 +60,24 @@ async function primoPrompt(browser, file, leggi) {
   const esito = await pag.waitForFunction(
     () => {
       const dipinto = performance.getEntriesByName("first-contentful-paint")[0];
-      return window.__vista && dipinto && { prima: window.__prima, tempo: dipinto.startTime };
+      return (
+        window.__vista &&
+        dipinto && {
+          prima: window.__prima,
+          tempo: dipinto.startTime,
+          scritto: document.getElementById("trascrizione").textContent,
+        }
+      );
     },
     null,
     { polling: 20 },
   );
-  const { prima, tempo } = await esito.jsonValue();
-  const letto = leggi && (await pag.evaluate(leggi));
+  const { prima, tempo, scritto } = await esito.jsonValue();
   await contesto.close();
   if (prima > 0) {
     throw new Error(`${file}: ${prima} frames came before the prompt, so the first paint is not the prompt's`);
   }
-  return leggi ? letto : tempo;
+  return { tempo, scritto };
 }
 
 // The page with no script, its transcript holding `scritto`, what the
@@ -100,15 +106,15 @@ const esito = (ok) => (ok ? "met" : "MISSED");
   const browser = await lanciaChromium();
   // One run of each first, not counted: the browser's own first start. The
   // page's tells what its first paint shows.
-  const scritto = await primoPrompt(browser, pagina, () => document.getElementById("trascrizione").textContent);
+  const { scritto } = await primoPrompt(browser, pagina);
   const copia = paginaProvvisoria("senza-script.html", senzaScript(html, scritto));
   await primoPrompt(browser, copia.file);
   await primoPrompt(browser, testo.file);
   const tempi = { pagina: [], copia: [], testo: [] };
   for (let i = 0; i < giri; i++) {
-    tempi.pagina.push(await primoPrompt(browser, pagina));
-    tempi.copia.push(await primoPrompt(browser, copia.file));
-    tempi.testo.push(await primoPrompt(browser, testo.file));
+    tempi.pagina.push((await primoPrompt(browser, pagina)).tempo);
+    tempi.copia.push((await primoPrompt(browser, copia.file)).tempo);
+    tempi.testo.push((await primoPrompt(browser, testo.file)).tempo);
   }
   await browser.close();
   testo.rimuovi();
