@@ -61,7 +61,6 @@ async function apri(browser, file) {
   const contesto = await browser.newContext({ viewport: { width: 1000, height: 800 } });
   const pag = await contesto.newPage();
   await pag.goto(pathToFileURL(file).href);
-  await pag.waitForFunction(() => document.activeElement?.id === "riga" || document.getElementById("riga"));
   await pag.focus("#riga");
   return { contesto, pag, cdp: await contesto.newCDPSession(pag) };
 }
