@@ -9,9 +9,10 @@
 #include <cerrno>
 #include <cstddef>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string>
 #include <utility>
-#include <vector>
 
 // Sorgente: a source of input bytes, as lettura.h describes it.
 template <class Sorgente>
@@ -25,9 +26,13 @@ public:
 
     // What cat(1) reads at a time: few system calls even for a huge line.
     static constexpr std::size_t capienzaPredefinita = std::size_t{128} * 1024;
+    // Some processors copy from the kernel several times slower into a buffer
+    // that starts a few bytes into a page, as the allocator's header leaves it.
+    static constexpr std::size_t allineamento = 4096;
 
     righeLimitate(Sorgente da, std::size_t tieni, std::size_t capienza = capienzaPredefinita)
-        : sorgente(std::move(da)), taglio(tieni), buffer(std::max<std::size_t>(capienza, 1))
+        : sorgente(std::move(da)), taglio(tieni), spazio(std::max<std::size_t>(capienza, 1)),
+          buffer(static_cast<char*>(::operator new[](spazio, std::align_val_t{allineamento})))
     {
     }
 
@@ -51,7 +56,7 @@ public:
                 break;
             }
             iniziata = true;
-            const char* da = buffer.data() + inizio;
+            const char* da = buffer.get() + inizio;
             const std::size_t disponibili = fine - inizio;
             const auto* lf = static_cast<const char*>(std::memchr(da, '\n', disponibili));
             const std::size_t n = lf != nullptr ? static_cast<std::size_t>(lf - da) : disponibili;
@@ -94,11 +99,11 @@ private:
     bool riempi()
     {
         while (!finito) {
-            const lettura l = sorgente.leggi(buffer.data(), buffer.size());
+            const lettura l = sorgente.leggi(buffer.get(), spazio);
             switch (l.esito) {
             case lettura::tipo::dati:
                 inizio = 0;
-                fine = std::min(l.quanti, buffer.size());
+                fine = std::min(l.quanti, spazio);
                 return true;
             case lettura::tipo::interrotta:
                 continue;
@@ -120,9 +125,14 @@ private:
         return false;
     }
 
+    struct liberaAllineato {
+        void operator()(char* p) const { ::operator delete[](p, std::align_val_t{allineamento}); }
+    };
+
     Sorgente sorgente;
     std::size_t taglio;
-    std::vector<char> buffer;
+    std::size_t spazio;
+    std::unique_ptr<char, liberaAllineato> buffer;
     std::size_t inizio = 0;
     std::size_t fine = 0;
     bool finito = false;

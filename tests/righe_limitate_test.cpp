@@ -6,7 +6,9 @@
 #include <gtest/gtest.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -97,6 +99,32 @@ TEST(righeLimitate, RigaPiuLungaDelBufferRestaLimitata)
     EXPECT_LE(riga.capacity(), std::size_t{1024});
     ASSERT_EQ(righe.leggi(riga), esito::riga);
     EXPECT_EQ(riga, "corta");
+}
+
+// The reads go straight into a page-aligned buffer of the asked size, which
+// is what keeps a huge line as fast as cat on some processors.
+TEST(righeLimitate, LeggeInUnBufferAllineatoAllaPagina)
+{
+    struct sorgenteSpia {
+        std::vector<std::pair<std::uintptr_t, std::size_t>>* viste;
+        lettura leggi(char* dove, std::size_t spazio)
+        {
+            viste->emplace_back(reinterpret_cast<std::uintptr_t>(dove), spazio);
+            return {tipo::fine};
+        }
+        static int attendi() { return 0; }
+    };
+    for (const std::size_t capienza :
+         {std::size_t{1}, std::size_t{301}, lettore::capienzaPredefinita}) {
+        std::vector<std::pair<std::uintptr_t, std::size_t>> viste;
+        using spiato = righeLimitate<sorgenteSpia>;
+        spiato righe(sorgenteSpia{&viste}, 301, capienza);
+        std::string riga;
+        ASSERT_EQ(righe.leggi(riga), spiato::esito::fine);
+        ASSERT_EQ(viste.size(), 1U);
+        EXPECT_EQ(viste[0].first % 4096, 0U) << "capienza " << capienza;
+        EXPECT_EQ(viste[0].second, capienza);
+    }
 }
 
 // What the operating system may say between the bytes: the reader retries
