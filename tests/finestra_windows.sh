@@ -2,7 +2,8 @@
 # tests/finestra_windows.sh WINE WINESERVER QUARVELO.EXE PREFIX: quarvelo.exe
 # started as a double-click starts it, in a console window of its own
 # (wineconsole under Xvfb), typed at with real key events. After the verdict
-# the window must stay, showing the verdict and the closing line, until Enter;
+# the window must stay, showing the verdict and the closing line, until Enter,
+# even with Enters typed ahead of the verdict;
 # then it must be gone with status 0. Started from a pipe, the same program
 # must end with the verdict and write no closing line.
 #
@@ -85,8 +86,9 @@ xdotool windowfocus "$finestra"
 xdotool type --delay 20 'uno due tre'
 xdotool key Return
 aspetta "the second prompt" "$titolo$domanda$domanda"
-xdotool type --delay 20 'uno'
-xdotool key Return
+# Two more Enters typed ahead of the verdict, as a hurried user does, in the
+# same burst as the line: they must not close the window unread.
+xdotool key --delay 0 u n o Return Return Return
 aspetta "the verdict and the closing line" "$titolo$domanda$domanda$verdetto$chiusura"
 # Time enough for a window that was going to close to have closed.
 sleep 2
