@@ -226,6 +226,45 @@ test("Ctrl-C with text selected copies it; without, it ends the run and the line
     appunti,
   ));
 
+// Caps Lock, or Shift, gives the letter as "D" or "C": still the terminal's
+// keys, not the browser's own (Ctrl-D would bookmark the page). Each way is
+// checked to deliver the capital, so that the test cannot pass on a "d".
+const maiuscole = {
+  "with Shift held": (d, lettera) => d.premi(`Control+Shift+${lettera}`),
+  "with Caps Lock on": async (d, lettera) => {
+    for (const type of ["keyDown", "keyUp"]) {
+      await d.cdp.send("Input.dispatchKeyEvent", {
+        type,
+        modifiers: 2, // Ctrl alone
+        key: lettera,
+        code: `Key${lettera}`,
+        windowsVirtualKeyCode: lettera.charCodeAt(0),
+      });
+    }
+  },
+};
+for (const [modo, premi] of Object.entries(maiuscole)) {
+  test(`Ctrl-D and Ctrl-C act the same ${modo}`, () =>
+    sullaPagina("scrivania", async (d) => {
+      await d.valuta(
+        "window.tasti = []; document.getElementById('riga').addEventListener('keydown', (e) => { " +
+          "if (e.ctrlKey && e.key.length === 1) window.tasti.push(e.key); }, true)",
+      );
+      await d.scrivi("uno due");
+      await premi(d, "D");
+      await c.trascrizione(d, /inserisci la frase:\nuno due$/);
+      await premi(d, "D");
+      await c.stato(d, c.FINITO);
+      await d.clicca("#ricomincia");
+      await c.pronta(d);
+      await d.scrivi("tre");
+      await premi(d, "C");
+      await c.stato(d, /^Programma interrotto con Ctrl-C \(stato di uscita 130\)\.$/);
+      assert.equal(await d.valuta(c.TRASCRIZIONE), `${c.INIZIO}tre^C\n`);
+      assert.deepEqual(await d.valuta("window.tasti"), ["D", "D", "C"]);
+    }));
+}
+
 test("a failed read ends the run with the program's one error line and status 1", () =>
   sullaPagina("scrivania", async (d) => {
     // The console's input never fails by itself: the next run's fails as a
@@ -305,6 +344,13 @@ test("Ricomincia during the answer to a 100,000-line paste starts afresh, and th
     await c.riga(d, "a");
     await c.stato(d, c.FINITO);
     assert.equal(await d.valuta(c.TRASCRIZIONE), `${c.INIZIO}a b c\n\ninserisci la frase:\na\n\n\nla prima frase ha piu' parole:\t3\n`);
+  }));
+
+test("an echoed line is cut only past 5,000 characters", () =>
+  sullaPagina("scrivania", async (d) => {
+    await d.cdp.send("Input.insertText", { text: `${"y".repeat(5000)}\n${"z".repeat(5001)}\n` });
+    const testo = await c.trascrizione(d, /(inserisci massimo 300 caratteri:\n[^]*){2}$/);
+    assert.ok(testo.startsWith(`${c.INIZIO}${"y".repeat(5000)}\n${"z".repeat(5000)}… [altri 1 caratteri non mostrati]\n\n`), testo);
   }));
 
 test("a 2 MB line is cut in the echo, with a mark, and refused as the native program refuses it", () =>
