@@ -121,7 +121,9 @@ if (sito !== undefined) {
   for (const nome of Object.keys(file).sort()) {
     digest.update(nome).update("\0").update(file[nome]).update("\0");
   }
-  const elenco = ["./", ...Object.keys(file)].join(" ");
+  // The page is stored once, as the folder's address: the worker answers
+  // index.html from it.
+  const elenco = ["./", ...Object.keys(file).filter((nome) => nome !== "index.html")].join(" ");
   file["sw.js"] = minimo(
     leggi(qui("sw.js"))
       .replace("{{VERSIONE}}", digest.digest("hex").slice(0, 16))

@@ -11,12 +11,17 @@ const FILE = "{{FILE}}".split(" ");
 const PREFISSO = `quarvelo ${self.registration.scope} `;
 const NOME = PREFISSO + VERSIONE;
 const NOSTRI = new Set(FILE.map((file) => new URL(file, self.registration.scope).href));
+// The folder's address and its index.html are one page, stored once, under
+// the folder's address.
+const INDICE = new URL("index.html", self.registration.scope).href;
 
 self.addEventListener("install", (evento) => {
+  // Revalidated, not reloaded: a file that the browser has just downloaded,
+  // the page above all, costs a 304 instead of its bytes again.
   evento.waitUntil(
     caches
       .open(NOME)
-      .then((cache) => cache.addAll(FILE.map((file) => new Request(file, { cache: "reload" }))))
+      .then((cache) => cache.addAll(FILE.map((file) => new Request(file, { cache: "no-cache" }))))
       .then(() => self.skipWaiting()),
   );
 });
@@ -32,7 +37,8 @@ self.addEventListener("activate", (evento) => {
 
 self.addEventListener("fetch", (evento) => {
   const url = new URL(evento.request.url);
-  const chiave = url.origin + url.pathname;
+  const indirizzo = url.origin + url.pathname;
+  const chiave = indirizzo === INDICE ? self.registration.scope : indirizzo;
   if (evento.request.method !== "GET" || !NOSTRI.has(chiave)) {
     return;
   }

@@ -1,7 +1,10 @@
 "use strict";
-// A static web server on the loopback for the site's tests: serves a folder
-// as any static host would, keeps the paths it was asked for, and can stop
-// and start again on the same port, as a host that goes away and comes back.
+// A static web server on the loopback for the site's tests and benchmark:
+// serves a folder as any static host would, with validators (ETag and
+// Last-Modified) and 304 to a request that names them, keeps each request
+// it was asked (its path, status and body bytes), and can stop and start
+// again on the same port, as a host that goes away and comes back.
+const crypto = require("node:crypto");
 const fs = require("node:fs");
 const http = require("node:http");
 const path = require("node:path");
@@ -17,7 +20,7 @@ const tipi = {
 class servitore {
   constructor(cartella) {
     this.cartella = cartella;
-    this.richieste = [];
+    this.risposte = [];
     this.porta = 0;
     this.server = null;
     this.connessioni = new Set();
@@ -27,17 +30,39 @@ class servitore {
     return `http://127.0.0.1:${this.porta}/`;
   }
 
+  // The paths asked for, in order.
+  get richieste() {
+    return this.risposte.map((r) => r.percorso);
+  }
+
   avvia() {
     this.server = http.createServer((req, res) => {
       const percorso = decodeURIComponent(new URL(req.url, "http://x").pathname);
-      this.richieste.push(percorso);
+      const risposta = { percorso, stato: 404, byte: 0 };
+      this.risposte.push(risposta);
       const file = path.join(this.cartella, percorso.endsWith("/") ? `${percorso}index.html` : percorso);
       if (!file.startsWith(this.cartella) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
         res.writeHead(404, { "content-type": "text/plain" }).end("not found\n");
         return;
       }
-      const tipo = tipi[path.extname(file)] ?? "application/octet-stream";
-      res.writeHead(200, { "content-type": tipo }).end(fs.readFileSync(file));
+      const corpo = fs.readFileSync(file);
+      // A digest, not the time alone: a test may change a file twice in a second.
+      const etag = `"${crypto.createHash("sha256").update(corpo).digest("base64url").slice(0, 22)}"`;
+      const modificato = fs.statSync(file).mtime.toUTCString();
+      const validatori = { etag, "last-modified": modificato };
+      // As RFC 9110 has it, If-None-Match wins over If-Modified-Since.
+      const uguale = req.headers["if-none-match"]
+        ? req.headers["if-none-match"].split(/\s*,\s*/).includes(etag)
+        : req.headers["if-modified-since"] === modificato;
+      if (uguale) {
+        risposta.stato = 304;
+        res.writeHead(304, validatori).end();
+        return;
+      }
+      risposta.stato = 200;
+      risposta.byte = corpo.length;
+      res.writeHead(200, { "content-type": tipi[path.extname(file)] ?? "application/octet-stream", ...validatori });
+      res.end(corpo);
     });
     this.server.on("connection", (s) => {
       this.connessioni.add(s);

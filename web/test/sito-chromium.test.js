@@ -55,11 +55,12 @@ test("the site's files: an Italian manifest with relative paths, icons of the si
     assert.ok(politica.includes(permesso), `the policy lacks ${permesso}: ${politica}`);
   }
   assert.doesNotMatch(politica, /https?:|\*|unsafe-inline/);
-  // The worker stores every file of the site, the folder's own address too
-  // (the list, minified, is the one string that starts with it).
+  // The worker stores every file of the site, the page once, as the
+  // folder's own address (the list, minified, is the one string that starts
+  // with it).
   const lavoratore = leggi("sw.js").toString("utf8");
   const elenco = lavoratore.match(/"(\.\/ [^"]+)"/)[1].split(" ").sort();
-  assert.deepEqual(elenco, ["./", ...fs.readdirSync(cartella).filter((f) => f !== "sw.js")].sort());
+  assert.deepEqual(elenco, ["./", ...fs.readdirSync(cartella).filter((f) => !["sw.js", "index.html"].includes(f))].sort());
   assert.match(lavoratore, /"[0-9a-f]{16}"/);
 });
 
@@ -101,9 +102,13 @@ test("installable, a whole dialogue online and offline, and a new version within
   for (const icona of ["/icona-192.png", "/icona-512.png", "/apple-touch-icon.png", "/favicon.ico"]) {
     assert.ok(sito.server.richieste.includes(icona), `${icona} was never fetched`);
   }
+  s.primaVisitaLeggera(sito.server);
 
   await c.dialoghi[0].prova(d);
   await s.senzaRete(d, sito.server, () => pag.reload());
+  // The folder's index.html is the same stored page.
+  await pag.goto(`${base}index.html`);
+  await c.pronta(d);
 
   // A new version on the host: a changed page, and so a new worker.
   const cambia = (nome, da, a) => {

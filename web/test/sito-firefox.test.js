@@ -1,7 +1,8 @@
 "use strict";
-// The site in headless Firefox ESR, over WebDriver BiDi: after one visit it
-// holds a whole dialogue with its server gone, with no request off the site
-// and no error or warning in the console.
+// The site in headless Firefox ESR, over WebDriver BiDi: a first visit
+// sends the page once, and after it the site holds a whole dialogue with
+// its server gone, with no request off the site and no error or warning in
+// the console.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const c = require("./comune.js");
@@ -30,6 +31,8 @@ test("after one visit, the site holds a whole dialogue with the server gone", as
   await pag.goto(base);
   const d = m.guidaPuppeteer(pag);
   await c.pronta(d);
+  await s.controllata(d);
+  s.primaVisitaLeggera(sito.server);
   await s.senzaRete(d, sito.server, () => pag.reload());
   assert.deepEqual(problemi, []);
 });

@@ -1,7 +1,9 @@
 "use strict";
 // The site in WebKitGTK's MiniBrowser, through WebKitWebDriver: after one
 // visit it holds a whole dialogue with its server gone, and the page throws
-// no error.
+// no error. What the first visit cost is not checked here: in this
+// driver's MiniBrowser the worker's requests carry no validator, so its
+// install downloads the page again.
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const c = require("./comune.js");
