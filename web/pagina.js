@@ -224,6 +224,12 @@
       // good, not reading what was pasted into it.
       leggiIngresso: (quanti) => {
         esecuzione.inAttesa();
+        // A program about to wait for the user shows what it wrote now,
+        // not a frame later: its first prompt is then in the first frame
+        // that can show it.
+        if (!esecuzione.ingresso.pronto()) {
+          mostra();
+        }
         return esecuzione.attiva ? leggi(esecuzione.ingresso, quanti) : new Promise(() => {});
       },
       print: stampa,
