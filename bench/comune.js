@@ -1,17 +1,15 @@
 "use strict";
-// What the page's benchmarks share: headless Chromium as they start it, a
-// scratch folder for the page each compares against, and the median.
+// What the page's benchmarks share: headless Chromium, started as the
+// page's tests start it, a scratch folder for the page each compares
+// against, and the median.
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
+const { opzioniChromium } = require("../web/test/motori.js");
 
-// Debian's Chromium, or QUARVELO_CHROMIUM, without its own background traffic.
-const lanciaChromium = () =>
-  chromium.launch({
-    executablePath: process.env.QUARVELO_CHROMIUM || "/usr/bin/chromium",
-    args: ["--no-sandbox", "--disable-gpu", "--disable-background-networking", "--no-first-run"],
-  });
+// Chromium as the page's tests start it.
+const lanciaChromium = () => chromium.launch(opzioniChromium);
 
 // `html` as the file `nome` in a folder of its own, which `rimuovi` deletes.
 function paginaProvvisoria(nome, html) {
