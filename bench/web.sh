@@ -1,6 +1,9 @@
 #!/bin/sh
-# The browser page's size and its time to the first prompt (bench/web.js),
-# after building the web preset. RUNS rounds, 30 by default: fewer are noisy.
+# bench/web.sh [telefono]: builds the web preset, then times the page in
+# headless Chromium. By default, the page's size and its time to the first
+# prompt (bench/web.js), RUNS rounds, 30 by default: fewer are noisy. With
+# telefono, the site on a slow phone, first and repeat visits, and the bytes
+# of a first visit (bench/telefono.js), RUNS rounds, 7 by default.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/comune.sh
@@ -8,4 +11,12 @@ cd "$(dirname "$0")/.."
 scripts/deps cmake make emcc node npm chromium
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(lavori)" >/dev/null
-NODE_PATH=$PWD/build/web/web/npm/node_modules node bench/web.js build/web/quarvelo.html "${RUNS:-30}"
+export NODE_PATH="$PWD/build/web/web/npm/node_modules"
+case ${1:-} in
+'') node bench/web.js build/web/quarvelo.html "${RUNS:-30}" ;;
+telefono) node bench/telefono.js build/web/sito "${RUNS:-7}" ;;
+*)
+    echo "usage: bench/web.sh [telefono]" >&2
+    exit 2
+    ;;
+esac

@@ -1,0 +1,164 @@
+"use strict";
+// node bench/telefono.js SITE [RUNS]: the site (build/web/sito) as a student
+// meets it on a cheap phone, served on the loopback with validators as a
+// static host serves it, in headless Chromium with a phone's screen: the
+// time from opening to the first prompt on screen, on a first visit at
+// slow 3G (400 kbit/s, 400 ms) and fast 3G (1.6 Mbit/s, 150 ms) with the
+// processor slowed 4 and 6 times, and on a repeat visit with no network;
+// each beside a page of the same text alone, in alternating runs (RUNS, 7
+// by default). Prints the medians and their ratios, then the requests and
+// bytes of one first visit as the server counted them, the offline copy
+// included, against the site's own bytes (target: at most 1.15 times).
+// Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
+const fs = require("node:fs");
+const os = require("node:os");
+const path = require("node:path");
+const { lanciaChromium, mediana } = require("./comune.js");
+const { servitore } = require("../web/test/servitore.js");
+
+const [sito, quante = "7"] = process.argv.slice(2);
+const giri = Number(quante);
+if (!sito || !(giri > 0)) {
+  console.error("usage: node bench/telefono.js SITE [RUNS]");
+  process.exit(2);
+}
+
+const telefono = { viewport: { width: 360, height: 740 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+const kbit = (n) => (n * 1000) / 8;
+const reti = {
+  "slow 3G": { latency: 400, downloadThroughput: kbit(400), uploadThroughput: kbit(400) },
+  "fast 3G": { latency: 150, downloadThroughput: kbit(1600), uploadThroughput: kbit(750) },
+};
+const lentezze = [4, 6];
+// The loopback as it is: the repeat visit, whose server is gone, and the
+// page of text that it is set beside.
+const senzaLimiti = { latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
+
+// Run before any script of a page: the time of the first frame that shows
+// the prompt, checked after the frame's own callbacks, as a task posted
+// from the frame runs after them.
+const osserva = () => {
+  const guarda = (quando) => {
+    const dopo = new MessageChannel();
+    dopo.port1.onmessage = () => {
+      if (document.body?.textContent.includes("inserisci la frase:")) {
+        window.__vista = quando;
+      } else {
+        requestAnimationFrame(guarda);
+      }
+    };
+    dopo.port2.postMessage(0);
+  };
+  requestAnimationFrame(guarda);
+};
+
+// Opens `indirizzo` in a new page of `contesto`, with the network `rete`
+// and the processor slowed `cpu` times; the time to the prompt in ms.
+async function apri(contesto, indirizzo, rete, cpu) {
+  const pag = await contesto.newPage();
+  const cdp = await contesto.newCDPSession(pag);
+  await cdp.send("Network.enable");
+  await cdp.send("Network.emulateNetworkConditions", { offline: false, ...rete });
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: cpu });
+  await pag.goto(indirizzo, { waitUntil: "commit" });
+  const tempo = await (await pag.waitForFunction(() => window.__vista, null, { polling: 50, timeout: 60000 })).jsonValue();
+  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+  return { pag, tempo };
+}
+
+async function nuovoContesto(browser) {
+  const contesto = await browser.newContext(telefono);
+  await contesto.addInitScript(osserva);
+  return contesto;
+}
+
+// Once the worker controls the page, the offline copy is whole.
+const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.controller, null, { timeout: 60000 });
+
+(async () => {
+  // The site and the page of its text, in one folder of their own.
+  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-telefono-"));
+  fs.cpSync(sito, cartella, { recursive: true });
+  const byteSito = fs.readdirSync(cartella).reduce((n, f) => n + fs.statSync(path.join(cartella, f)).size, 0);
+  const server = new servitore(cartella);
+  await server.avvia();
+  const base = server.indirizzo;
+  const browser = await lanciaChromium();
+
+  // The text the page shows once it has asked: the other page holds it alone.
+  {
+    const contesto = await nuovoContesto(browser);
+    const { pag } = await apri(contesto, base, senzaLimiti, 1);
+    const testo = await pag.evaluate(() => document.body.innerText);
+    await contesto.close();
+    const sicuro = testo.replace(/&/g, "&amp;").replace(/</g, "&lt;");
+    fs.writeFileSync(
+      path.join(cartella, "testo.html"),
+      '<!DOCTYPE html>\n<html lang="it">\n<head><meta charset="utf-8"><meta name="viewport" content="width=device-width">' +
+        `<title>quarvelo</title></head>\n<body><pre style="white-space: pre-wrap">${sicuro}</pre></body>\n</html>\n`,
+    );
+  }
+  const byteTesto = fs.statSync(path.join(cartella, "testo.html")).size;
+
+  const tempi = {};
+  const segna = (nome, pagina, t) => {
+    tempi[nome] ??= { pagina: [], testo: [] };
+    tempi[nome][pagina].push(t);
+  };
+  let primaVisita = null;
+  for (let i = 0; i < giri; i++) {
+    for (const [nomeRete, rete] of Object.entries(reti)) {
+      for (const cpu of lentezze) {
+        const nome = `first visit, ${nomeRete}, CPU x${cpu}`;
+        server.risposte = [];
+        const contesto = await nuovoContesto(browser);
+        const { pag, tempo } = await apri(contesto, base, rete, cpu);
+        segna(nome, "pagina", tempo);
+        await copiaFatta(pag);
+        // Time for what the worker may still fetch behind the page.
+        await new Promise((r) => setTimeout(r, 500));
+        if (primaVisita === null && nomeRete === "slow 3G") {
+          primaVisita = server.risposte.map((r) => ({ ...r }));
+        }
+        await pag.close();
+        const altro = await nuovoContesto(browser);
+        segna(nome, "testo", (await apri(altro, `${base}testo.html`, rete, cpu)).tempo);
+        await altro.close();
+
+        // The same phone again, with no network: the worker's copy alone.
+        if (nomeRete === "slow 3G") {
+          const offline = `repeat visit offline, CPU x${cpu}`;
+          await server.ferma();
+          segna(offline, "pagina", (await apri(contesto, base, senzaLimiti, cpu)).tempo);
+          await server.avvia();
+          const locale = await nuovoContesto(browser);
+          segna(offline, "testo", (await apri(locale, `${base}testo.html`, senzaLimiti, cpu)).tempo);
+          await locale.close();
+        }
+        await contesto.close();
+      }
+    }
+  }
+  await browser.close();
+  await server.ferma();
+  fs.rmSync(cartella, { recursive: true, force: true });
+
+  console.log(`the site: ${byteSito} bytes; the page of its text alone: ${byteTesto} bytes`);
+  console.log(`open to the first prompt on screen, phone profile, ${giri} alternating runs each, medians (fastest to slowest):`);
+  const giro = (t) => `${mediana(t).toFixed(0)} ms (${Math.min(...t).toFixed(0)} to ${Math.max(...t).toFixed(0)})`;
+  const colonna = 36;
+  console.log(`  ${"scenario".padEnd(colonna)} ${"the site".padEnd(24)} ${"its text alone".padEnd(24)} ratio`);
+  const righe = Object.entries(tempi).sort(([a], [b]) => a.startsWith("repeat") - b.startsWith("repeat"));
+  for (const [nome, { pagina, testo }] of righe) {
+    const rapporto = mediana(pagina) / mediana(testo);
+    console.log(`  ${nome.padEnd(colonna)} ${giro(pagina).padEnd(24)} ${giro(testo).padEnd(24)} ${rapporto.toFixed(2)}`);
+  }
+  const inviati = primaVisita.reduce((n, r) => n + r.byte, 0);
+  console.log(`one first visit (slow 3G, CPU x4), as the server counted it: ${primaVisita.length} requests, ${inviati} bytes`);
+  console.log(`  ${primaVisita.map((r) => `${r.percorso} ${r.stato} ${r.byte}`).join(", ")}`);
+  const rapporto = inviati / byteSito;
+  console.log(`  ${rapporto.toFixed(2)} times the site's bytes; target <= 1.15 ${rapporto <= 1.15 ? "met" : "MISSED"}`);
+})().catch((e) => {
+  console.error(e);
+  process.exit(1);
+});
