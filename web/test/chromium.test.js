@@ -1,15 +1,17 @@
 "use strict";
-// The page in headless Chromium (Debian's), driven by playwright-core, on a
-// desk profile and a phone profile: the dialogues of every engine, then what
-// only Chromium's DevTools protocol can deliver the way a phone, dictation or
-// an input method does, the accessibility audit (axe-core) and what a screen
-// reader is given. Every test fails on a request to anywhere but the page
+// Headless Chromium (Debian's), driven by playwright-core. The page opened
+// from disk, on a desk profile and a phone profile: the dialogues of every
+// engine, then what only Chromium's DevTools protocol can deliver the way
+// a phone, dictation or an input method does, the accessibility audit
+// (axe-core) and what a screen reader is given. Then the site (see the end
+// of this file). Every test fails on a request to anywhere but the page
 // itself and on any error or warning in the page's console.
 //   QUARVELO_CHROMIUM  the browser
 //   QUARVELO_SCHERMATE where to keep screenshots of a finished dialogue
-const { test, describe, before, after } = require("node:test");
+const { describe, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
+const os = require("node:os");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
 const c = require("./comune.js");
@@ -22,18 +24,14 @@ const profili = {
   telefono: { viewport: { width: 360, height: 740 }, deviceScaleFactor: 2, isMobile: true, hasTouch: true },
 };
 
+const aperti = c.aperti();
 let browser;
-let pagina;
 
 before(async () => {
-  pagina = c.paginaSola();
   browser = await chromium.launch(m.opzioniChromium);
 });
 
-after(async () => {
-  await browser?.close();
-  pagina?.rimuovi();
-});
+after(() => browser?.close());
 
 // Runs `prova` on a fresh page in a fresh context of `profilo`, with the
 // page's first prompt shown; afterwards nothing may have gone off the page
@@ -41,9 +39,9 @@ after(async () => {
 async function sullaPagina(profilo, prova, opzioni = {}) {
   const contesto = await browser.newContext({ ...profili[profilo], ...opzioni });
   const pag = await contesto.newPage();
-  const problemi = c.sorveglia(pag, pagina.indirizzo, "warning");
+  const problemi = c.sorveglia(pag, aperti.pagina.indirizzo, "warning");
   try {
-    await pag.goto(pagina.indirizzo);
+    await pag.goto(aperti.pagina.indirizzo);
     const d = m.guidaPlaywright(pag);
     d.cdp = await contesto.newCDPSession(pag);
     await c.pronta(d);
@@ -54,7 +52,7 @@ async function sullaPagina(profilo, prova, opzioni = {}) {
   }
 }
 
-test("the page is one file that allows no request off it", () => {
+c.prova("the page is one file that allows no request off it", () => {
   const testo = fs.readFileSync(process.env.QUARVELO_PAGINA, "utf8");
   assert.match(testo, /<html lang="it">/);
   assert.match(testo, /http-equiv="Content-Security-Policy" content="default-src 'none'; /);
@@ -64,7 +62,7 @@ test("the page is one file that allows no request off it", () => {
 for (const profilo of Object.keys(profili)) {
   describe(`the dialogues, ${profilo}`, () => {
     for (const { nome, prova } of c.dialoghi) {
-      test(nome, () => sullaPagina(profilo, prova));
+      c.prova(nome, () => sullaPagina(profilo, prova));
     }
   });
 }
@@ -120,7 +118,7 @@ const vie = {
 for (const profilo of Object.keys(profili)) {
   describe(`every way of entering text gives the program exactly the field's text, ${profilo}`, () => {
     for (const [via, consegna] of Object.entries(vie)) {
-      test(via, () =>
+      c.prova(via, () =>
         sullaPagina(
           profilo,
           async (d) => {
@@ -140,7 +138,7 @@ for (const profilo of Object.keys(profili)) {
   });
 }
 
-test("pasted lines, ended by CR LF, CR or LF, go over in order; the rest stays in the field", () =>
+c.prova("pasted lines, ended by CR LF, CR or LF, go over in order; the rest stays in the field", () =>
   sullaPagina(
     "scrivania",
     async (d) => {
@@ -177,7 +175,7 @@ const blocchi = {
     ),
 };
 for (const [via, consegna] of Object.entries(blocchi)) {
-  test(`lines pasted over a selection join the text around it, ${via}`, () =>
+  c.prova(`lines pasted over a selection join the text around it, ${via}`, () =>
     sullaPagina(
       "scrivania",
       async (d) => {
@@ -197,7 +195,7 @@ for (const [via, consegna] of Object.entries(blocchi)) {
     ));
 }
 
-test("a composition that commits a line end sends the line when it ends", () =>
+c.prova("a composition that commits a line end sends the line when it ends", () =>
   sullaPagina("telefono", async (d) => {
     await d.cdp.send("Input.imeSetComposition", { text: "uno", selectionStart: 3, selectionEnd: 3 });
     await d.cdp.send("Input.imeSetComposition", { text: "uno\ndue", selectionStart: 7, selectionEnd: 7 });
@@ -206,7 +204,7 @@ test("a composition that commits a line end sends the line when it ends", () =>
     assert.equal(await d.valuta(c.CAMPO), "due");
   }));
 
-test("Ctrl-C with text selected copies it; without, it ends the run and the line", () =>
+c.prova("Ctrl-C with text selected copies it; without, it ends the run and the line", () =>
   sullaPagina(
     "scrivania",
     async (d) => {
@@ -244,7 +242,7 @@ const maiuscole = {
   },
 };
 for (const [modo, premi] of Object.entries(maiuscole)) {
-  test(`Ctrl-D and Ctrl-C act the same ${modo}`, () =>
+  c.prova(`Ctrl-D and Ctrl-C act the same ${modo}`, () =>
     sullaPagina("scrivania", async (d) => {
       await d.valuta(
         "window.tasti = []; document.getElementById('riga').addEventListener('keydown', (e) => { " +
@@ -265,7 +263,7 @@ for (const [modo, premi] of Object.entries(maiuscole)) {
     }));
 }
 
-test("a failed read ends the run with the program's one error line and status 1", () =>
+c.prova("a failed read ends the run with the program's one error line and status 1", () =>
   sullaPagina("scrivania", async (d) => {
     // The console's input never fails by itself: the next run's fails as a
     // broken standard input does, naming its errno code.
@@ -275,11 +273,11 @@ test("a failed read ends the run with the program's one error line and status 1"
     await c.stato(d, /^Programma terminato \(stato di uscita 1\)\.$/);
   }));
 
-test("without scripts the page says it needs them, and shows no console that does nothing", async () => {
+c.prova("without scripts the page says it needs them, and shows no console that does nothing", async () => {
   const contesto = await browser.newContext({ ...profili.scrivania, javaScriptEnabled: false });
   try {
     const pag = await contesto.newPage();
-    await pag.goto(pagina.indirizzo);
+    await pag.goto(aperti.pagina.indirizzo);
     const [testo, visibili] = await pag.evaluate(() => [
       document.body.innerText,
       ["#console", "#riga", "#ricomincia", "#aiuto"].filter((s) => document.querySelector(s).getClientRects().length > 0),
@@ -298,7 +296,7 @@ for (const [profilo, mostrato, nascosto] of [
   ["scrivania", /^Invio invia la riga\. Ctrl-D/, /Tocca/],
   ["telefono", /^Tocca la console per scrivere; il tasto Invio/, /Ctrl|Tab/],
 ]) {
-  test(`the key help speaks of the keys at hand, ${profilo}`, () =>
+  c.prova(`the key help speaks of the keys at hand, ${profilo}`, () =>
     sullaPagina(profilo, async (d) => {
       const aiuto = await d.valuta("document.getElementById('aiuto').innerText.trim()");
       assert.match(aiuto, mostrato);
@@ -306,7 +304,7 @@ for (const [profilo, mostrato, nascosto] of [
     }));
 }
 
-test("1,000 refused lines and two sentences pasted at once: the native verdict, the last 2,000 lines shown", () =>
+c.prova("1,000 refused lines and two sentences pasted at once: the native verdict, the last 2,000 lines shown", () =>
   sullaPagina("scrivania", async (d) => {
     // The title and prompt (3 lines), the echo of the 1002 lines sent, at
     // once as a terminal echoes a paste, then the rest of what the native
@@ -324,7 +322,7 @@ test("1,000 refused lines and two sentences pasted at once: the native verdict, 
     );
   }));
 
-test("Ricomincia during the answer to a 100,000-line paste starts afresh, and the old run stops reading", () =>
+c.prova("Ricomincia during the answer to a 100,000-line paste starts afresh, and the old run stops reading", () =>
   sullaPagina("scrivania", async (d) => {
     await d.valuta(
       "window.letture = 0; const leggi = ingressoTerminale.prototype.leggi; " +
@@ -346,14 +344,14 @@ test("Ricomincia during the answer to a 100,000-line paste starts afresh, and th
     assert.equal(await d.valuta(c.TRASCRIZIONE), `${c.INIZIO}a b c\n\ninserisci la frase:\na\n\n\nla prima frase ha piu' parole:\t3\n`);
   }));
 
-test("an echoed line is cut only past 5,000 characters", () =>
+c.prova("an echoed line is cut only past 5,000 characters", () =>
   sullaPagina("scrivania", async (d) => {
     await d.cdp.send("Input.insertText", { text: `${"y".repeat(5000)}\n${"z".repeat(5001)}\n` });
     const testo = await c.trascrizione(d, /(inserisci massimo 300 caratteri:\n[^]*){2}$/);
     assert.ok(testo.startsWith(`${c.INIZIO}${"y".repeat(5000)}\n${"z".repeat(5000)}… [altri 1 caratteri non mostrati]\n\n`), testo);
   }));
 
-test("a 2 MB line is cut in the echo, with a mark, and refused as the native program refuses it", () =>
+c.prova("a 2 MB line is cut in the echo, with a mark, and refused as the native program refuses it", () =>
   sullaPagina("scrivania", async (d) => {
     await d.cdp.send("Input.insertText", { text: `${"y".repeat(2 * 1024 * 1024)}\n` });
     const testo = await c.trascrizione(d, /\ninserisci massimo 300 caratteri:\n$/);
@@ -363,7 +361,7 @@ test("a 2 MB line is cut in the echo, with a mark, and refused as the native pro
     await c.trascrizione(d, /massimo 300 caratteri:\nuno\n\ninserisci la frase:\n$/);
   }));
 
-test("Tab leaves the field for Ricomincia, and Shift+Tab comes back", () =>
+c.prova("Tab leaves the field for Ricomincia, and Shift+Tab comes back", () =>
   sullaPagina("scrivania", async (d) => {
     await d.scrivi("uno");
     await d.premi("Tab");
@@ -373,7 +371,7 @@ test("Tab leaves the field for Ricomincia, and Shift+Tab comes back", () =>
     assert.equal(await d.valuta(c.CAMPO), "uno");
   }));
 
-test("a tap anywhere on the console puts the keyboard in the field", () =>
+c.prova("a tap anywhere on the console puts the keyboard in the field", () =>
   sullaPagina("telefono", async (d) => {
     await d.pag.tap("h1");
     assert.notEqual(await d.valuta("document.activeElement.id"), "riga");
@@ -383,7 +381,7 @@ test("a tap anywhere on the console puts the keyboard in the field", () =>
     assert.equal(await d.valuta(c.CAMPO), "uno");
   }));
 
-test("when an on-screen keyboard shrinks the viewport, the field stays in view", () =>
+c.prova("when an on-screen keyboard shrinks the viewport, the field stays in view", () =>
   sullaPagina("telefono", async (d) => {
     // A long transcript, so that the page scrolls.
     for (let i = 0; i < 6; i++) {
@@ -401,7 +399,7 @@ test("when an on-screen keyboard shrinks the viewport, the field stays in view",
   }));
 
 for (const larghezza of [320, 640]) {
-  test(`at ${larghezza} CSS pixels nothing scrolls sideways, and the field shows a whole sentence`, () =>
+  c.prova(`at ${larghezza} CSS pixels nothing scrolls sideways, and the field shows a whole sentence`, () =>
     sullaPagina(
       "telefono",
       async (d) => {
@@ -435,7 +433,7 @@ async function controllaAccessibilita(d, quando) {
 }
 
 for (const profilo of Object.keys(profili)) {
-  test(`axe-core finds no violation at the start, mid-dialogue or after the verdict, ${profilo}`, () =>
+  c.prova(`axe-core finds no violation at the start, mid-dialogue or after the verdict, ${profilo}`, () =>
     sullaPagina(profilo, async (d) => {
       await controllaAccessibilita(d, "at the start");
       await c.riga(d, "uno due");
@@ -450,7 +448,7 @@ for (const profilo of Object.keys(profili)) {
 // A screenshot of each profile's finished dialogue goes to QUARVELO_SCHERMATE.
 const schermate = { scrivania: "pagina.png", telefono: "pagina-telefono.png" };
 for (const profilo of Object.keys(profili)) {
-  test(`a screen reader is given the transcript, the program's words as the field's description and as announcements, ${profilo}`, () =>
+  c.prova(`a screen reader is given the transcript, the program's words as the field's description and as announcements, ${profilo}`, () =>
     sullaPagina(profilo, async (d) => {
       // The field's description, as the browser gives it to a screen reader.
       const descrizione = async () => {
@@ -537,7 +535,7 @@ const modiDiColore = {
   "a contrasto elevato": { forcedColors: "active" },
 };
 for (const [modo, media] of Object.entries(modiDiColore)) {
-  test(`the field's edge stands 3:1 from the console, and the console's from the page, ${modo}`, () =>
+  c.prova(`the field's edge stands 3:1 from the console, and the console's from the page, ${modo}`, () =>
     sullaPagina("scrivania", async (d) => {
       await d.pag.emulateMedia(media);
       await d.scrivi("una frase");
@@ -553,7 +551,7 @@ for (const [modo, media] of Object.entries(modiDiColore)) {
     }));
 }
 
-test("on a phone the field is on the first screen, before the keyboard is up", () =>
+c.prova("on a phone the field is on the first screen, before the keyboard is up", () =>
   sullaPagina("telefono", async (d) => {
     // Measured from the top of the page: the focus may have scrolled it.
     const [basso, schermo] = await d.pag.evaluate(() => [
@@ -563,7 +561,7 @@ test("on a phone the field is on the first screen, before the keyboard is up", (
     assert.ok(basso <= schermo, `the field ends at ${basso} px, the screen at ${schermo} px`);
   }));
 
-test("printed, the transcript is dark on white paper, with no dark box and no controls", () =>
+c.prova("printed, the transcript is dark on white paper, with no dark box and no controls", () =>
   sullaPagina("scrivania", async (d) => {
     await c.riga(d, "il gatto dorme sul divano");
     await c.riga(d, "ciao mondo");
@@ -583,7 +581,7 @@ test("printed, the transcript is dark on white paper, with no dark box and no co
     }
   }));
 
-test("a typed line keeps all its rows in view when the width and then the text size change", () =>
+c.prova("a typed line keeps all its rows in view when the width and then the text size change", () =>
   sullaPagina(
     "scrivania",
     async (d) => {
@@ -604,3 +602,119 @@ test("a typed line keeps all its rows in view when the width and then the text s
     },
     { viewport: { width: 1280, height: 800 } },
   ));
+
+// The site (build/web/sito/, QUARVELO_SITO) as a school would host it: its
+// files as built, then the site served on the loopback to Chromium in a
+// persistent profile, as a student's browser keeps it. Chromium must find
+// it installable, a first visit must send the page once, it must hold a
+// whole dialogue online and with the server gone, and a new version put on
+// the server must show within two reloads; all with no request off the
+// site and nothing in the console.
+const leggiDelSito = (nome) => fs.readFileSync(path.join(process.env.QUARVELO_SITO, nome));
+
+// A PNG's width and height, from its header.
+function latiPng(byte) {
+  assert.equal(byte.subarray(1, 4).toString("latin1"), "PNG");
+  return `${byte.readUInt32BE(16)}x${byte.readUInt32BE(20)}`;
+}
+
+c.prova("the site's files: an Italian manifest with relative paths, icons of the sizes it declares", () => {
+  const manifesto = JSON.parse(leggiDelSito("manifest.webmanifest"));
+  assert.equal(manifesto.lang, "it");
+  assert.equal(manifesto.name, "quarvelo");
+  assert.ok(manifesto.description.length > 10);
+  assert.equal(manifesto.start_url, "./");
+  assert.equal(manifesto.scope, "./");
+  assert.equal(manifesto.display, "standalone");
+  assert.equal(manifesto.theme_color, "#111111");
+  assert.equal(manifesto.background_color, "#111111");
+  const lati = manifesto.icons.map((i) => i.sizes).sort();
+  assert.deepEqual([...new Set(lati)], ["192x192", "512x512"]);
+  assert.ok(manifesto.icons.some((i) => i.purpose === "maskable"), "no maskable icon");
+  for (const icona of manifesto.icons) {
+    assert.equal(latiPng(leggiDelSito(icona.src)), icona.sizes, icona.src);
+  }
+  assert.equal(latiPng(leggiDelSito("apple-touch-icon.png")), "180x180");
+  // An .ico's directory: how many images, then 16 bytes for each.
+  const ico = leggiDelSito("favicon.ico");
+  const voci = Array.from({ length: ico.readUInt16LE(4) }, (_, i) => ico[6 + 16 * i] || 256);
+  assert.deepEqual(voci.sort((a, b) => a - b), [16, 32, 48]);
+
+  const indice = leggiDelSito("index.html").toString("utf8");
+  assert.match(indice, /<link rel="manifest" href="manifest.webmanifest">/);
+  assert.match(indice, /<link rel="apple-touch-icon" href="apple-touch-icon.png">/);
+  const politica = indice.match(/http-equiv="Content-Security-Policy" content="([^"]+)"/)[1];
+  assert.match(politica, /^default-src 'none'; /);
+  for (const permesso of ["img-src 'self'", "manifest-src 'self'", "worker-src 'self'"]) {
+    assert.ok(politica.includes(permesso), `the policy lacks ${permesso}: ${politica}`);
+  }
+  assert.doesNotMatch(politica, /https?:|\*|unsafe-inline/);
+  // The worker stores every file of the site, the page once, as the
+  // folder's own address (the list, minified, is the one string that starts
+  // with it).
+  const lavoratore = leggiDelSito("sw.js").toString("utf8");
+  const elenco = lavoratore.match(/"(\.\/ [^"]+)"/)[1].split(" ").sort();
+  assert.deepEqual(elenco, ["./", ...fs.readdirSync(process.env.QUARVELO_SITO).filter((f) => !["sw.js", "index.html"].includes(f))].sort());
+  assert.match(lavoratore, /"[0-9a-f]{16}"/);
+});
+
+let persistente;
+let profilo;
+
+before(async () => {
+  profilo = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-chromium-"));
+  persistente = await chromium.launchPersistentContext(profilo, { ...m.opzioniChromium, viewport: { width: 1000, height: 800 } });
+});
+
+after(async () => {
+  await persistente?.close();
+  if (profilo) {
+    fs.rmSync(profilo, { recursive: true, force: true });
+  }
+});
+
+c.prova("the site: installable, a light first visit, a whole dialogue online and offline, a new version within two reloads", async () => {
+  const base = aperti.sito.server.indirizzo;
+  const pag = persistente.pages()[0] ?? (await persistente.newPage());
+  const problemi = c.sorveglia(pag, (url) => url.startsWith(base), "warning");
+  const d = m.guidaPlaywright(pag);
+  await pag.goto(base);
+  await c.pronta(d);
+  await c.controllata(d);
+
+  const cdp = await persistente.newCDPSession(pag);
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  assert.deepEqual(installabilityErrors, []);
+  const manifesto = await cdp.send("Page.getAppManifest");
+  assert.equal(manifesto.url, `${base}manifest.webmanifest`);
+  assert.deepEqual(manifesto.errors, []);
+  for (const icona of ["/icona-192.png", "/icona-512.png", "/apple-touch-icon.png", "/favicon.ico"]) {
+    assert.ok(aperti.sito.server.richieste.includes(icona), `${icona} was never fetched`);
+  }
+  c.primaVisitaLeggera(aperti.sito.server);
+
+  await c.dialoghi[0].prova(d);
+  await c.senzaRete(d, aperti.sito.server, () => pag.reload());
+  // The folder's index.html is the same stored page.
+  await pag.goto(`${base}index.html`);
+  await c.pronta(d);
+
+  // A new version on the host: a changed page, and so a new worker.
+  const cambia = (nome, da, a) => {
+    const file = path.join(aperti.sito.cartella, nome);
+    fs.writeFileSync(file, fs.readFileSync(file, "utf8").replace(da, a));
+  };
+  cambia("index.html", "<h1>quarvelo</h1>", "<h1>quarvelo nuovo</h1>");
+  cambia("sw.js", /"[0-9a-f]{16}"/, '"nuova"');
+  await aperti.sito.server.avvia();
+  let ricariche = 0;
+  while ((await d.valuta("document.querySelector('h1').textContent")) !== "quarvelo nuovo") {
+    assert.ok(ricariche < 2, "the new version did not show within two reloads");
+    await pag.reload();
+    ricariche += 1;
+  }
+  await c.trascrizione(d, /^QUARVELO\n\ninserisci la frase:\n$/);
+  // The old copy is gone; only the new version's is kept.
+  await c.attendi(d, "caches.keys().then((nomi) => nomi.join(' | '))", /^quarvelo http:\/\/127\.0\.0\.1:\d+\/ nuova$/);
+  assert.deepEqual(problemi, []);
+});

@@ -1,17 +1,41 @@
 "use strict";
 // What the page's tests share in every browser engine: the page copied alone
-// into an empty folder and opened through file://, and the dialogues that
-// every engine must hold. Each engine's test file supplies a driver:
+// into an empty folder and opened through file://, the site served on the
+// loopback, the dialogues that every engine must hold, and the rule that a
+// failed check ends its file's run. Each engine's test file supplies a
+// driver:
 //   scrivi(testo)       types text, key by key
 //   premi(tasto)        "Enter", "Backspace", "Tab", "Control+d", "Control+c"
 //   clicca(selettore)   a click on the element
 //   valuta(espressione) the value of a JavaScript expression in the page
 //   QUARVELO_PAGINA     the built page
+//   QUARVELO_SITO       the built site
+const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
+const { servitore } = require("./servitore.js");
+
+// test(), but once a test of the file has failed the rest are skipped:
+// a fault makes most of them wait out a timeout each, and the first
+// failure is the one to read.
+let fallito = null;
+function prova(nome, corpo) {
+  test(nome, async (t) => {
+    if (fallito !== null) {
+      t.skip(`"${fallito}" failed before it`);
+      return;
+    }
+    try {
+      await corpo(t);
+    } catch (errore) {
+      fallito = nome;
+      throw errore;
+    }
+  });
+}
 
 // A folder holding only a copy of the page; `indirizzo` is its file:// URL.
 function paginaSola() {
@@ -191,4 +215,83 @@ const dialoghi = [
   },
 ];
 
-module.exports = { paginaSola, sorveglia, attendi, trascrizione, pronta, stato, riga, dialoghi, TRASCRIZIONE, STATO, CAMPO, INIZIO, FINITO };
+// What a test file's run opens: `pagina`, the page alone in a folder, and
+// `sito`, the site on a started server; there from before the first test
+// to after the last.
+function aperti() {
+  const a = {};
+  before(async () => {
+    a.pagina = paginaSola();
+    a.sito = sitoServito();
+    await a.sito.server.avvia();
+  });
+  after(async () => {
+    await a.sito?.server.ferma();
+    a.sito?.rimuovi();
+    a.pagina?.rimuovi();
+  });
+  return a;
+}
+
+// A copy of the site, which a test may change as a host's new version
+// would, and a server for it, not yet started.
+function sitoServito() {
+  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-sito-"));
+  fs.cpSync(process.env.QUARVELO_SITO, cartella, { recursive: true });
+  return {
+    cartella,
+    server: new servitore(cartella),
+    rimuovi: () => fs.rmSync(cartella, { recursive: true, force: true }),
+  };
+}
+
+// Waits until the site's service worker controls the page: from then on the
+// site is stored.
+const controllata = (d) =>
+  attendi(d, "String(Boolean(navigator.serviceWorker && navigator.serviceWorker.controller))", /^true$/);
+
+// What a first visit cost the server, once the worker controls the page:
+// the page must have been sent once (the offline copy revalidates what the
+// browser already has), and all of it, the offline copy included, at most
+// 1.15 times the site's own bytes.
+function primaVisitaLeggera(server) {
+  const elenco = JSON.stringify(server.risposte);
+  const pagine = server.risposte.filter((r) => /^\/(index\.html)?$/.test(r.percorso) && r.stato === 200);
+  assert.equal(pagine.length, 1, `the page was sent ${pagine.length} times: ${elenco}`);
+  const cartella = fs.readdirSync(server.cartella).reduce((n, f) => n + fs.statSync(path.join(server.cartella, f)).size, 0);
+  const inviati = server.risposte.reduce((n, r) => n + r.byte, 0);
+  assert.ok(inviati <= 1.15 * cartella, `${inviati} bytes sent for a site of ${cartella}: ${elenco}`);
+}
+
+// On a page that has opened the site: once the worker controls it, the
+// server stops, `ricarica` reloads the page, and a whole dialogue must run
+// as before.
+async function senzaRete(d, server, ricarica) {
+  await controllata(d);
+  await server.ferma();
+  await ricarica();
+  await trascrizione(d, /^QUARVELO\n\ninserisci la frase:\n$/);
+  await dialoghi[0].prova(d);
+}
+
+module.exports = {
+  prova,
+  paginaSola,
+  sorveglia,
+  attendi,
+  trascrizione,
+  pronta,
+  stato,
+  riga,
+  dialoghi,
+  aperti,
+  sitoServito,
+  controllata,
+  primaVisitaLeggera,
+  senzaRete,
+  TRASCRIZIONE,
+  STATO,
+  CAMPO,
+  INIZIO,
+  FINITO,
+};

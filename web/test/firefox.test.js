@@ -1,38 +1,51 @@
 "use strict";
-// The dialogues of every engine in headless Firefox ESR (Debian's), driven
-// over WebDriver BiDi by puppeteer-core. Each test fails on a request to
-// anywhere but the page itself and on any error in the page's console.
+// Headless Firefox ESR (Debian's), driven over WebDriver BiDi by
+// puppeteer-core: the dialogues of every engine on the page opened from
+// disk; then the site on the loopback, whose first visit sends the page
+// once, and which after it holds a whole dialogue with its server gone.
+// Each test fails on a request off the page (off the site, for the site's)
+// and on any error or warning in the page's console.
 //   QUARVELO_FIREFOX  the browser
-const { test, before, after } = require("node:test");
+const { before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const c = require("./comune.js");
 const m = require("./motori.js");
 
+const aperti = c.aperti();
 let firefox;
-let pagina;
 
 before(async () => {
-  pagina = c.paginaSola();
   firefox = await m.lanciaFirefox();
 });
 
-after(async () => {
-  await firefox?.chiudi();
-  pagina?.rimuovi();
-});
+after(() => firefox?.chiudi());
+
+// Runs `prova` on a new page opened at `indirizzo`, whose requests may go
+// only where `ammesso` allows; afterwards nothing else may have gone off it
+// or into its console.
+async function sullaPagina(indirizzo, ammesso, prova) {
+  const pag = await firefox.browser.newPage();
+  const problemi = c.sorveglia(pag, ammesso, "warn");
+  try {
+    await pag.goto(indirizzo);
+    const d = m.guidaPuppeteer(pag);
+    await c.pronta(d);
+    await prova(d, pag);
+    assert.deepEqual(problemi, []);
+  } finally {
+    await pag.close();
+  }
+}
 
 for (const { nome, prova } of c.dialoghi) {
-  test(nome, async () => {
-    const pag = await firefox.browser.newPage();
-    const problemi = c.sorveglia(pag, pagina.indirizzo, "warn");
-    try {
-      await pag.goto(pagina.indirizzo);
-      const d = m.guidaPuppeteer(pag);
-      await c.pronta(d);
-      await prova(d);
-      assert.deepEqual(problemi, []);
-    } finally {
-      await pag.close();
-    }
-  });
+  c.prova(nome, () => sullaPagina(aperti.pagina.indirizzo, aperti.pagina.indirizzo, prova));
 }
+
+c.prova("the site: a first visit sends the page once, and then it holds a whole dialogue with the server gone", () => {
+  const base = aperti.sito.server.indirizzo;
+  return sullaPagina(base, (url) => url.startsWith(base), async (d, pag) => {
+    await c.controllata(d);
+    c.primaVisitaLeggera(aperti.sito.server);
+    await c.senzaRete(d, aperti.sito.server, () => pag.reload());
+  });
+});
