@@ -28,8 +28,8 @@ printf '\nuno\nuno due\n' >>"$data"
 printf 'uno\nuno due\n' >"$work/small.txt"
 
 # The program must still be right on the huge line before its time means anything.
-expected=$'QUARVELO\n\ninserisci la frase:\n\ninserisci massimo 300 caratteri:\n\ninserisci la frase:\n\n\nla seconda frase ha piu\' parole:\t2'
-[ "$("$quarvelo" <"$data")" = "$expected" ] || { echo "bench: wrong output on the huge line" >&2; exit 1; }
+dialogoAtteso $'\n' 1 $'la seconda frase ha piu\' parole:\t2' >"$work/atteso"
+"$quarvelo" <"$data" | cmp -s - "$work/atteso" || { echo "bench: wrong output on the huge line" >&2; exit 1; }
 
 # run NAME COMMAND...: appends "seconds peak-KiB" for one run to $work/NAME.
 run() {

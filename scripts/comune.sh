@@ -1,7 +1,20 @@
 # shellcheck shell=sh
-# Sourced by the scripts that build: what they need to know of this system,
-# asked in ways that every POSIX system answers (no nproc on macOS or BSD),
-# and the one dialogue that the checks hold their builds to.
+# Sourced by the scripts: what they need to know of this system, asked in
+# ways that every POSIX system answers (no nproc on macOS or BSD), and what
+# they share: the scratch folder, the quiet step, the version, and the one
+# dialogue that the checks hold every build to.
+
+# provvisoria: a scratch folder in $scratch, deleted when the script ends.
+provvisoria() {
+    scratch=$(mktemp -d "${TMPDIR:-/tmp}/quarvelo-${0##*/}.XXXXXX")
+    trap 'rm -rf "$scratch"' EXIT
+}
+
+# fail MESSAGE: one line on standard error, named after the script, and the end.
+fail() {
+    echo "${0##*/}: $*" >&2
+    exit 1
+}
 
 # How many jobs to build with: one per processor.
 lavori() {
@@ -31,6 +44,20 @@ zitto() {
     return "$esito"
 }
 
+# passo COMMAND...: a build step, quiet unless it fails; then its whole log
+# and the command are shown, and the script ends.
+passo() {
+    zitto "$@" || {
+        echo "quarvelo: failed: $*" >&2
+        exit 1
+    }
+}
+
+# versione TREE: the version that the build tree TREE was configured with.
+versione() {
+    sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$1/CMakeCache.txt"
+}
+
 # comandiTranne FOLDER PATTERN...: for the checks. Fills FOLDER with links
 # to every command of this machine except those whose names match a PATTERN
 # (case patterns), for a PATH on which they are missing.
@@ -53,49 +80,57 @@ comandiTranne() {
     done
 }
 
-# zipComeUtente KIND FOLDER: for the checks. Builds the ZIP of KIND (windows
-# or web) as a user does, with scripts/package on a PATH without clang-tidy,
-# in a fresh build/zip-KIND, and prints its path. Fails if that build looked
-# for clang-tidy, built the tests or installed the npm packages that only
-# the tests need. FOLDER is scratch space.
+# zipComeUtente KIND: for the checks. Builds the ZIP of KIND (windows or
+# web) as a user does, with scripts/package on a PATH without clang-tidy,
+# in a fresh tree of the check's own, build/controlli/zip-KIND, and prints
+# its path. Fails if that build looked for clang-tidy, built the tests or
+# installed the npm packages that only the tests need. Needs $scratch.
 zipComeUtente() {
-    comandiTranne "$2/senza-clang-tidy" 'clang-tidy*'
-    rm -rf "build/zip-$1"
-    zip=$(PATH=$2/senza-clang-tidy scripts/package "$1")
-    [ -f "$zip" ] || {
-        echo "${0##*/}: scripts/package $1 made no ZIP: $zip" >&2
-        exit 1
-    }
+    comandiTranne "$scratch/senza-clang-tidy" 'clang-tidy*'
+    albero=build/controlli/zip-$1
+    rm -rf "$albero"
+    zip=$(PATH=$scratch/senza-clang-tidy scripts/package "$1" "$albero")
+    [ -f "$zip" ] || fail "scripts/package $1 made no ZIP: $zip"
     # CMake finds programs in the system's folders too, whatever the PATH:
     # the cache tells whether the build looked for clang-tidy at all.
-    if grep -q '^CLANG_TIDY_EXE:' "build/zip-$1/CMakeCache.txt"; then
-        echo "${0##*/}: scripts/package $1 needs clang-tidy" >&2
-        exit 1
-    fi
-    if [ -e "build/zip-$1/tests" ] || [ -e "build/zip-$1/web/npm/node_modules/playwright-core" ]; then
-        echo "${0##*/}: scripts/package $1 built the tests" >&2
-        exit 1
+    grep -q '^CLANG_TIDY_EXE:' "$albero/CMakeCache.txt" && fail "scripts/package $1 needs clang-tidy"
+    if [ -e "$albero/tests" ] || [ -e "$albero/web/npm/node_modules/playwright-core" ]; then
+        fail "scripts/package $1 built the tests"
     fi
     echo "$zip"
 }
 
-# controllaDialogo FOLDER COMMAND...: for the checks. Fails unless COMMAND,
-# given two sentences (the first ended by CR LF, which every build drops),
-# writes the whole dialogue byte for byte. Its files go in FOLDER.
+# dialogoAtteso EOL [REFUSED VERDICT]: the whole dialogue, each line ended
+# by EOL (a line feed, or CR LF as on Windows): for the two sentences of
+# controllaDialogo, or with REFUSED over-long lines before the first
+# sentence and VERDICT as the last line.
+dialogoAtteso() {
+    rifiuti=${2:-0}
+    verdetto=${3:-"la prima frase ha piu' parole:$(printf '\t')3"}
+    printf 'QUARVELO%s%sinserisci la frase:%s' "$1" "$1" "$1"
+    while [ "$rifiuti" -gt 0 ]; do
+        printf '%sinserisci massimo 300 caratteri:%s' "$1" "$1"
+        rifiuti=$((rifiuti - 1))
+    done
+    printf '%sinserisci la frase:%s%s%s%s%s' "$1" "$1" "$1" "$1" "$verdetto" "$1"
+}
+
+# controllaDialogo [--crlf] COMMAND...: for the checks. Fails unless
+# COMMAND, given two sentences (the first ended by CR LF, which every build
+# drops), writes the whole dialogue byte for byte, its lines ended by CR LF
+# with --crlf. Its files go in $scratch.
 controllaDialogo() {
-    cartella=$1
-    shift
-    printf 'uno due tre\r\nuno\n' >"$cartella/frasi"
-    printf "QUARVELO\n\ninserisci la frase:\n\ninserisci la frase:\n\n\nla prima frase ha piu' parole:\t3\n" \
-        >"$cartella/atteso"
-    "$@" <"$cartella/frasi" >"$cartella/uscita" || {
-        echo "${0##*/}: $* exited with status $?" >&2
-        exit 1
-    }
-    cmp -s "$cartella/uscita" "$cartella/atteso" || {
-        echo "${0##*/}: $* answered: $(od -c "$cartella/uscita")" >&2
-        exit 1
-    }
+    eol='
+'
+    if [ "$1" = --crlf ]; then
+        eol=$(printf '\r\n_')
+        eol=${eol%_}
+        shift
+    fi
+    printf 'uno due tre\r\nuno\n' >"$scratch/frasi"
+    dialogoAtteso "$eol" >"$scratch/atteso"
+    "$@" <"$scratch/frasi" >"$scratch/uscita" || fail "$* exited with status $?"
+    cmp -s "$scratch/uscita" "$scratch/atteso" || fail "$* answered: $(od -c "$scratch/uscita")"
 }
 
 # controllaGuida FILE VERSION: for the checks. Fails unless FILE is an Italian
@@ -104,24 +139,13 @@ controllaDialogo() {
 # accents (only the program's own "piu'" keeps its apostrophe).
 controllaGuida() {
     guida=$1
-    [ "$(head -c 3 "$guida" | od -An -tx1 | tr -d ' \n')" = efbbbf ] || {
-        echo "${0##*/}: $guida does not start with UTF-8's byte-order mark" >&2
-        exit 1
-    }
-    iconv -f UTF-8 -t UTF-8 "$guida" >/dev/null 2>&1 || {
-        echo "${0##*/}: $guida is not UTF-8" >&2
-        exit 1
-    }
-    tail -c +4 "$guida" | head -n 1 | grep -q "^quarvelo $2 " || {
-        echo "${0##*/}: $guida does not name version $2 on its first line" >&2
-        exit 1
-    }
-    awk '!/\r$/ { n++ } END { exit n > 0 }' "$guida" || {
-        echo "${0##*/}: $guida has lines that do not end in CR LF" >&2
-        exit 1
-    }
+    [ "$(head -c 3 "$guida" | od -An -tx1 | tr -d ' \n')" = efbbbf ] ||
+        fail "$guida does not start with UTF-8's byte-order mark"
+    iconv -f UTF-8 -t UTF-8 "$guida" >/dev/null 2>&1 || fail "$guida is not UTF-8"
+    tail -c +4 "$guida" | head -n 1 | grep -q "^quarvelo $2 " ||
+        fail "$guida does not name version $2 on its first line"
+    awk '!/\r$/ { n++ } END { exit n > 0 }' "$guida" || fail "$guida has lines that do not end in CR LF"
     if grep -n "[aeiouAEIOU]'\([^a-zA-Z]\|\$\)" "$guida" | grep -v "piu' parole" >&2; then
-        echo "${0##*/}: $guida writes accents as apostrophes (above)" >&2
-        exit 1
+        fail "$guida writes accents as apostrophes (above)"
     fi
 }

@@ -12,6 +12,8 @@
 # keys, drawn by the console itself, is not in it).
 # Exits 77 (skipped) when Xvfb or xdotool is missing, unless CI=true.
 set -eu
+# shellcheck source=scripts/comune.sh
+. "$(dirname "$0")/../scripts/comune.sh"
 
 wine=$1 wineserver=$2 exe=$3 prefisso=$4
 
@@ -113,10 +115,6 @@ if xdotool search --name quarvelo >/dev/null; then
 fi
 
 # From a pipe there is no window to hold: the output ends with the verdict.
-printf 'uno due tre\nuno\n' | "$wine" "$exe" >"$scratch/uscita"
-printf "QUARVELO\r\n\r\ninserisci la frase:\r\n\r\ninserisci la frase:\r\n\r\n\r\nla prima frase ha piu' parole:\t3\r\n" \
-    >"$scratch/atteso"
-cmp -s "$scratch/uscita" "$scratch/atteso" ||
-    fallisci "from a pipe it answered: $(od -c "$scratch/uscita")"
+controllaDialogo --crlf "$wine" "$exe"
 
 echo "finestra_windows: the window held the verdict and the closing line until Enter, then closed with status 0; from a pipe, no closing line"
