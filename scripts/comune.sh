@@ -34,11 +34,25 @@ generatore() {
 }
 
 # zitto COMMAND...: runs COMMAND with its output kept aside, and shows that
-# output on standard error only if COMMAND fails; returns its status.
+# output on standard error only if COMMAND fails; returns its status. With
+# $avviso set, every 15 s while COMMAND works a line on standard error says
+# "$avviso, N s:" and the latest line COMMAND wrote.
 zitto() {
     registro=$(mktemp "${TMPDIR:-/tmp}/quarvelo-log.XXXXXX")
+    "$@" >"$registro" 2>&1 &
+    lavoro=$!
+    if [ -n "${avviso:-}" ]; then
+        secondi=0
+        while kill -0 "$lavoro" 2>/dev/null; do
+            sleep 1
+            secondi=$((secondi + 1))
+            if [ $((secondi % 15)) -eq 0 ] && kill -0 "$lavoro" 2>/dev/null; then
+                echo "$avviso, $secondi s: $(tail -n 1 "$registro" | cut -c 1-60)" >&2
+            fi
+        done
+    fi
     esito=0
-    "$@" >"$registro" 2>&1 || esito=$?
+    wait "$lavoro" || esito=$?
     [ "$esito" -eq 0 ] || cat "$registro" >&2
     rm -f "$registro"
     return "$esito"
