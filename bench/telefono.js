@@ -11,10 +11,9 @@
 // included, against the site's own bytes (target: at most 1.15 times).
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const { lanciaChromium, mediana } = require("./comune.js");
-const { servitore } = require("../web/test/servitore.js");
+const { sitoServito } = require("../web/test/servitore.js");
 
 const [sito, quante = "7"] = process.argv.slice(2);
 const giri = Number(quante);
@@ -76,11 +75,10 @@ async function nuovoContesto(browser) {
 const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.controller, null, { timeout: 60000 });
 
 (async () => {
-  // The site and the page of its text, in one folder of their own.
-  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-telefono-"));
-  fs.cpSync(sito, cartella, { recursive: true });
-  const byteSito = fs.readdirSync(cartella).reduce((n, f) => n + fs.statSync(path.join(cartella, f)).size, 0);
-  const server = new servitore(cartella);
+  // The site and, once known, the page of its text, in one folder of their own.
+  const copia = sitoServito(sito);
+  const { cartella, server } = copia;
+  const byteSito = server.byteCartella();
   await server.avvia();
   const base = server.indirizzo;
   const browser = await lanciaChromium();
@@ -141,7 +139,7 @@ const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.c
   }
   await browser.close();
   await server.ferma();
-  fs.rmSync(cartella, { recursive: true, force: true });
+  copia.rimuovi();
 
   console.log(`the site: ${byteSito} bytes; the page of its text alone: ${byteTesto} bytes`);
   console.log(`open to the first prompt on screen, phone profile, ${giri} alternating runs each, medians (fastest to slowest):`);

@@ -16,7 +16,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
-const { servitore } = require("./servitore.js");
+const { sitoServito } = require("./servitore.js");
 
 // test(), but once a test of the file has failed the rest are skipped:
 // a fault makes most of them wait out a timeout each, and the first
@@ -222,7 +222,7 @@ function aperti() {
   const a = {};
   before(async () => {
     a.pagina = paginaSola();
-    a.sito = sitoServito();
+    a.sito = sitoServito(process.env.QUARVELO_SITO);
     await a.sito.server.avvia();
   });
   after(async () => {
@@ -231,18 +231,6 @@ function aperti() {
     a.pagina?.rimuovi();
   });
   return a;
-}
-
-// A copy of the site, which a test may change as a host's new version
-// would, and a server for it, not yet started.
-function sitoServito() {
-  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-sito-"));
-  fs.cpSync(process.env.QUARVELO_SITO, cartella, { recursive: true });
-  return {
-    cartella,
-    server: new servitore(cartella),
-    rimuovi: () => fs.rmSync(cartella, { recursive: true, force: true }),
-  };
 }
 
 // Waits until the site's service worker controls the page: from then on the
@@ -258,7 +246,7 @@ function primaVisitaLeggera(server) {
   const elenco = JSON.stringify(server.risposte);
   const pagine = server.risposte.filter((r) => /^\/(index\.html)?$/.test(r.percorso) && r.stato === 200);
   assert.equal(pagine.length, 1, `the page was sent ${pagine.length} times: ${elenco}`);
-  const cartella = fs.readdirSync(server.cartella).reduce((n, f) => n + fs.statSync(path.join(server.cartella, f)).size, 0);
+  const cartella = server.byteCartella();
   const inviati = server.risposte.reduce((n, r) => n + r.byte, 0);
   assert.ok(inviati <= 1.15 * cartella, `${inviati} bytes sent for a site of ${cartella}: ${elenco}`);
 }
@@ -285,7 +273,6 @@ module.exports = {
   riga,
   dialoghi,
   aperti,
-  sitoServito,
   controllata,
   primaVisitaLeggera,
   senzaRete,

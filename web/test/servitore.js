@@ -7,6 +7,7 @@
 const crypto = require("node:crypto");
 const fs = require("node:fs");
 const http = require("node:http");
+const os = require("node:os");
 const path = require("node:path");
 
 const tipi = {
@@ -30,6 +31,11 @@ class servitore {
     return `http://127.0.0.1:${this.porta}/`;
   }
 
+  // What the folder's files weigh: all that a visit fetching each once is sent.
+  byteCartella() {
+    return fs.readdirSync(this.cartella).reduce((n, f) => n + fs.statSync(path.join(this.cartella, f)).size, 0);
+  }
+
   // The paths asked for, in order.
   get richieste() {
     return this.risposte.map((r) => r.percorso);
@@ -41,14 +47,15 @@ class servitore {
       const risposta = { percorso, stato: 404, byte: 0 };
       this.risposte.push(risposta);
       const file = path.join(this.cartella, percorso.endsWith("/") ? `${percorso}index.html` : percorso);
-      if (!file.startsWith(this.cartella) || !fs.existsSync(file) || !fs.statSync(file).isFile()) {
+      const info = file.startsWith(this.cartella) ? fs.statSync(file, { throwIfNoEntry: false }) : undefined;
+      if (!info?.isFile()) {
         res.writeHead(404, { "content-type": "text/plain" }).end("not found\n");
         return;
       }
       const corpo = fs.readFileSync(file);
       // A digest, not the time alone: a test may change a file twice in a second.
       const etag = `"${crypto.createHash("sha256").update(corpo).digest("base64url").slice(0, 22)}"`;
-      const modificato = fs.statSync(file).mtime.toUTCString();
+      const modificato = info.mtime.toUTCString();
       const validatori = { etag, "last-modified": modificato };
       // As RFC 9110 has it, If-None-Match wins over If-Modified-Since.
       const uguale = req.headers["if-none-match"]
@@ -88,4 +95,16 @@ class servitore {
   }
 }
 
-module.exports = { servitore };
+// A copy of the site in `origine`, which a test may change as a host's new
+// version would, and a server for it, not yet started.
+function sitoServito(origine) {
+  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-sito-"));
+  fs.cpSync(origine, cartella, { recursive: true });
+  return {
+    cartella,
+    server: new servitore(cartella),
+    rimuovi: () => fs.rmSync(cartella, { recursive: true, force: true }),
+  };
+}
+
+module.exports = { servitore, sitoServito };
