@@ -76,7 +76,7 @@ int main()
     x.stampaContaParole();
 
     if (!uscita().svuota()) {
-        muori("errore di scrittura sullo standard output", 0);
+        muori("errore di scrittura sullo standard output", uscita().errore());
     }
     attendiChiusura();
     return 0;

@@ -12,12 +12,14 @@
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <random>
 #include <string>
 #include <thread>
 #include <vector>
 
 #include <fcntl.h>
+#include <locale.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -321,22 +323,32 @@ int devFull()
 {
     return ::open("/dev/full", O_WRONLY | O_CLOEXEC);
 }
+// Ten refused lines before the two sentences: far more than the writer's
+// buffer holds is still to be written after the first write fails.
+int fileConDieciRifiuti()
+{
+    return fileTemporaneo(di(10, di(301) + "\n") + "uno\nuno due\n").rilascia();
+}
 int catturata()
 {
     return fileTemporaneo().rilascia();
 }
 
-class erroreTest : public testing::TestWithParam<casoErrore> {};
-
-TEST_P(erroreTest, UnaRigaSuStderrEStatoUno)
+// Why `caso` cannot run here, or nothing if it can.
+std::string nonQui(const casoErrore& caso)
 {
-    const casoErrore& caso = GetParam();
     if (caso.uscita == devFull && !esisteDevFull()) {
-        GTEST_SKIP() << "this system has no /dev/full";
+        return "this system has no /dev/full";
     }
     if ((caso.ingresso == chiuso || caso.uscita == chiuso) && programmaInProva().node) {
-        GTEST_SKIP() << "node opens /dev/null in place of a closed standard stream";
+        return "node opens /dev/null in place of a closed standard stream";
     }
+    return {};
+}
+
+void controllaErrore(const casoErrore& caso)
+{
+    SCOPED_TRACE(caso.nome);
     descrittore in(caso.ingresso());
     descrittore out(caso.uscita());
     descrittore err = fileTemporaneo();
@@ -353,16 +365,118 @@ TEST_P(erroreTest, UnaRigaSuStderrEStatoUno)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Casi, erroreTest,
-    testing::Values(casoErrore{"ingressoCartella", cartella, catturata, titolo + domanda,
-                               "quarvelo: errore di lettura dallo standard input", EISDIR, EINVAL},
-                    casoErrore{"ingressoChiuso", chiuso, catturata, titolo + domanda,
-                               "quarvelo: errore di lettura dallo standard input", EBADF, EINVAL},
-                    casoErrore{"uscitaPiena", fileConDueFrasi, devFull, "",
-                               "quarvelo: errore di scrittura sullo standard output", 0, 0},
-                    casoErrore{"uscitaChiusa", fileConDueFrasi, chiuso, "",
-                               "quarvelo: errore di scrittura sullo standard output", 0, 0}),
-    perNome());
+class erroreTest : public testing::TestWithParam<casoErrore> {};
+
+TEST_P(erroreTest, UnaRigaSuStderrEStatoUno)
+{
+    const std::string perche = nonQui(GetParam());
+    if (!perche.empty()) {
+        GTEST_SKIP() << perche;
+    }
+    controllaErrore(GetParam());
+}
+
+const casoErrore errori[] = {
+    {"ingressoCartella", cartella, catturata, titolo + domanda,
+     "quarvelo: errore di lettura dallo standard input", EISDIR, EINVAL},
+    {"ingressoChiuso", chiuso, catturata, titolo + domanda,
+     "quarvelo: errore di lettura dallo standard input", EBADF, EINVAL},
+    {"uscitaPiena", fileConDueFrasi, devFull, "",
+     "quarvelo: errore di scrittura sullo standard output", ENOSPC, ENOSPC},
+    {"uscitaPienaConMoltoDaScrivere", fileConDieciRifiuti, devFull, "",
+     "quarvelo: errore di scrittura sullo standard output", ENOSPC, ENOSPC},
+    {"uscitaChiusa", fileConDueFrasi, chiuso, "",
+     "quarvelo: errore di scrittura sullo standard output", EBADF, EBADF},
+};
+
+INSTANTIATE_TEST_SUITE_P(Casi, erroreTest, testing::ValuesIn(errori), perNome());
+
+#if defined(__GLIBC__)
+// An Italian locale, made for the test in a folder of its own (LOCPATH is
+// the GNU C library's), named by every locale variable for the processes
+// started while it lives; the variables come back as they were.
+class localeItaliano {
+public:
+    localeItaliano()
+    {
+        std::string modello =
+            (std::filesystem::temp_directory_path() / "quarvelo-locale.XXXXXX").string();
+        if (::mkdtemp(modello.data()) == nullptr) {
+            return;
+        }
+        cartella = modello;
+        const std::string comando =
+            "localedef -i it_IT -f UTF-8 '" + cartella + "/it_IT.UTF-8' >/dev/null 2>&1";
+        if (std::system(comando.c_str()) != 0) {
+            return;
+        }
+        for (const char* nome : {"LOCPATH", "LANG", "LC_ALL", "LC_MESSAGES"}) {
+            const char* valore = std::getenv(nome);
+            prima.push_back({nome, valore != nullptr, valore != nullptr ? valore : ""});
+        }
+        ::setenv("LOCPATH", cartella.c_str(), 1);
+        for (const char* nome : {"LANG", "LC_ALL", "LC_MESSAGES"}) {
+            ::setenv(nome, "it_IT.UTF-8", 1);
+        }
+        // The locale is real only if it translates the C library's messages.
+        const locale_t italiano = ::newlocale(LC_ALL_MASK, "it_IT.UTF-8", nullptr);
+        if (italiano != nullptr) {
+            pronto = std::string(::strerror_l(ENOSPC, italiano)) != std::strerror(ENOSPC);
+            ::freelocale(italiano);
+        }
+    }
+    localeItaliano(const localeItaliano&) = delete;
+    localeItaliano& operator=(const localeItaliano&) = delete;
+    ~localeItaliano()
+    {
+        for (const variabile& v : prima) {
+            if (v.cEra) {
+                ::setenv(v.nome, v.valore.c_str(), 1);
+            } else {
+                ::unsetenv(v.nome);
+            }
+        }
+        if (!cartella.empty()) {
+            std::filesystem::remove_all(cartella);
+        }
+    }
+
+    // Whether the C library here speaks Italian in this locale.
+    bool traduce() const { return pronto; }
+
+private:
+    struct variabile {
+        const char* nome;
+        bool cEra;
+        std::string valore;
+    };
+    std::string cartella;
+    std::vector<variabile> prima;
+    bool pronto = false;
+};
+
+#endif
+
+TEST(dialogo, UgualeInOgniLocale)
+{
+#if !defined(__GLIBC__)
+    GTEST_SKIP() << "the test makes its locale as the GNU C library does";
+#else
+    const localeItaliano italiano;
+    if (!italiano.traduce()) {
+        GTEST_SKIP() << "no locale here in which the C library's messages are translated";
+    }
+    // The dialogue's bytes, and the reasons of the error lines, stay the
+    // C locale's: the program reads no environment.
+    const esito r = esegui("uno due\nuno\n");
+    EXPECT_EQ(r.out, righe(titolo + domanda + domanda + prima + "2\n"));
+    EXPECT_EQ(r.err, "");
+    for (const casoErrore& caso : errori) {
+        if (nonQui(caso).empty()) {
+            controllaErrore(caso);
+        }
+    }
+#endif
+}
 
 } // namespace

@@ -1,10 +1,14 @@
 #include "processo.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <csignal>
 #include <cstdlib>
 #include <stdexcept>
+#include <string>
 #include <system_error>
+#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -28,6 +32,33 @@ int attendiFiglio(pid_t figlio)
         }
     }
     return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
+}
+
+// The exit status of the child `figlio`, waited for at most `secondi`: a
+// child still running then is killed, and the test is told so, rather than
+// left spinning behind a test that its time limit ends.
+int attendiFiglioEntro(pid_t figlio, int secondi)
+{
+    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(secondi);
+    auto pausa = std::chrono::milliseconds(1);
+    for (;;) {
+        int stato = 0;
+        const pid_t finito = ::waitpid(figlio, &stato, WNOHANG);
+        if (finito == figlio) {
+            return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
+        }
+        if (finito < 0 && errno != EINTR) {
+            fallisci("waitpid");
+        }
+        if (std::chrono::steady_clock::now() > limite) {
+            ::kill(figlio, SIGKILL);
+            attendiFiglio(figlio);
+            throw std::runtime_error("quarvelo had not ended after " + std::to_string(secondi) +
+                                     " s, and was killed");
+        }
+        std::this_thread::sleep_for(pausa);
+        pausa = std::min(pausa * 2, std::chrono::milliseconds(50));
+    }
 }
 
 } // namespace
@@ -232,15 +263,15 @@ processo::~processo()
 {
     if (pid > 0) {
         ::kill(pid, SIGKILL);
-        attendi();
+        attendiFiglio(pid);
     }
 }
 
 int processo::attendi()
 {
-    const int stato = attendiFiglio(pid);
+    const pid_t figlio = pid;
     pid = -1;
-    return stato;
+    return attendiFiglioEntro(figlio, QUARVELO_ATTESA_MASSIMA);
 }
 
 const programma& programmaInProva()

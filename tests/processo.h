@@ -74,7 +74,8 @@ public:
     processo& operator=(const processo&) = delete;
     ~processo();
 
-    // The exit status, or 128 plus the signal that ended the child.
+    // The exit status, or 128 plus the signal that ended the child. A child
+    // that runs for half the tests' time limit is killed, and this throws.
     int attendi();
 
 private:
