@@ -16,6 +16,7 @@ const path = require("node:path");
 const { chromium } = require("playwright-core");
 const c = require("./comune.js");
 const m = require("./motori.js");
+const { sitoServito } = require("./servitore.js");
 
 const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
@@ -122,14 +123,16 @@ for (const profilo of Object.keys(profili)) {
         sullaPagina(
           profilo,
           async (d) => {
-            await consegna(d, "il gatto dorme");
-            await c.trascrizione(d, /dorme\n\ninserisci la frase:\n$/);
+            // Blanks at both edges are the program's to count: the second
+            // blank of each line and its trailing ones each add a word.
+            await consegna(d, "  il gatto dorme ");
+            await c.trascrizione(d, /dorme \n\ninserisci la frase:\n$/);
             assert.equal(await d.valuta(c.CAMPO), "");
-            await consegna(d, "ciao");
+            await consegna(d, " ciao  ");
             await c.stato(d, c.FINITO);
             assert.equal(
               await d.valuta(c.TRASCRIZIONE),
-              `${c.INIZIO}il gatto dorme\n\ninserisci la frase:\nciao\n\n\nla prima frase ha piu' parole:\t3\n`,
+              `${c.INIZIO}  il gatto dorme \n\ninserisci la frase:\n ciao  \n\n\nla prima frase ha piu' parole:\t5\n`,
             );
           },
           appunti,
@@ -183,11 +186,12 @@ for (const [via, consegna] of Object.entries(blocchi)) {
         await d.premi("ArrowLeft");
         await d.premi("Shift+ArrowLeft");
         await d.premi("Shift+ArrowLeft");
-        await consegna(d, "b c\nx y z w\ne");
+        // The blanks at the lines' edges go over too: "ab c  " has four words.
+        await consegna(d, "b c  \n x y z w\ne");
         await c.stato(d, c.FINITO);
         assert.equal(
           await d.valuta(c.TRASCRIZIONE),
-          `${c.INIZIO}ab c\nx y z w\n\ninserisci la frase:\n\n\nla seconda frase ha piu' parole:\t4\n`,
+          `${c.INIZIO}ab c  \n x y z w\n\ninserisci la frase:\n\n\nle due frasi hanno lo stesso numero di parole:\t4\n`,
         );
         assert.deepEqual(await d.pag.$eval("#riga", (r) => [r.value, r.selectionStart, r.selectionEnd]), ["ed", 1, 1]);
       },
@@ -603,6 +607,38 @@ c.prova("a typed line keeps all its rows in view when the width and then the tex
     { viewport: { width: 1280, height: 800 } },
   ));
 
+c.prova("the field shrinks back to its one row after a deletion, a cut and Ricomincia", () =>
+  sullaPagina(
+    "scrivania",
+    async (d) => {
+      const altezza = () => d.pag.$eval("#riga", (r) => r.offsetHeight);
+      const vuoto = await altezza();
+      const svuotamenti = {
+        "Ctrl+A, then Backspace": async () => {
+          await d.premi("Control+a");
+          await d.premi("Backspace");
+        },
+        "Ctrl+A, then Ctrl+X": async () => {
+          await d.premi("Control+a");
+          await d.premi("Control+x");
+        },
+        "Ricomincia": async () => {
+          await d.clicca("#ricomincia");
+          await c.pronta(d);
+        },
+      };
+      for (const [modo, svuota] of Object.entries(svuotamenti)) {
+        await d.cdp.send("Input.insertText", { text: "parola ".repeat(41).trim() });
+        const pieno = await altezza();
+        assert.ok(pieno > 2 * vuoto, `${modo}: the field is ${pieno} px high with a long line, ${vuoto} px empty`);
+        await svuota();
+        assert.equal(await d.valuta(c.CAMPO), "", modo);
+        assert.equal(await altezza(), vuoto, `${modo}: the emptied field did not shrink back`);
+      }
+    },
+    appunti,
+  ));
+
 // The site (build/web/sito/, QUARVELO_SITO) as a school would host it: its
 // files as built, then the site served on the loopback to Chromium in a
 // persistent profile, as a student's browser keeps it. Chromium must find
@@ -717,4 +753,35 @@ c.prova("the site: installable, a light first visit, a whole dialogue online and
   // The old copy is gone; only the new version's is kept.
   await c.attendi(d, "caches.keys().then((nomi) => nomi.join(' | '))", /^quarvelo http:\/\/127\.0\.0\.1:\d+\/ nuova$/);
   assert.deepEqual(problemi, []);
+});
+
+c.prova("the site: a return visit on a network that has not answered yet shows the stored page", async () => {
+  // A server of its own: this one holds its answers back.
+  const sito = sitoServito(process.env.QUARVELO_SITO);
+  await sito.server.avvia();
+  const contesto = await browser.newContext(profili.scrivania);
+  try {
+    const base = sito.server.indirizzo;
+    const pag = await contesto.newPage();
+    const problemi = c.sorveglia(pag, (url) => url.startsWith(base), "warning");
+    const d = m.guidaPlaywright(pag);
+    await pag.goto(base);
+    await c.pronta(d);
+    await c.controllata(d);
+    sito.server.trattieni();
+    await pag
+      .reload({ waitUntil: "commit", timeout: 15000 })
+      .catch((e) => assert.fail(`the page waited for the network, which holds its answers: ${e.message}`));
+    await c.pronta(d);
+    // The network was asked, and has still not answered.
+    assert.ok(sito.server.inAttesa > 0, "the return visit asked the server nothing");
+    sito.server.rilascia();
+    await c.dialoghi[0].prova(d);
+    assert.deepEqual(problemi, []);
+  } finally {
+    sito.server.rilascia();
+    await contesto.close();
+    await sito.server.ferma();
+    sito.rimuovi();
+  }
 });

@@ -143,6 +143,20 @@ const dialoghi = [
     },
   },
   {
+    nome: "blanks at a line's edges reach the program, and count as its rule says",
+    prova: async (d) => {
+      // Two leading blanks and a trailing one: three words.
+      await riga(d, "  uno ");
+      await trascrizione(d, /uno \n\ninserisci la frase:\n$/);
+      await riga(d, " due");
+      await stato(d, FINITO);
+      assert.equal(
+        await d.valuta(TRASCRIZIONE),
+        `${INIZIO}  uno \n\ninserisci la frase:\n due\n\n\nla prima frase ha piu' parole:\t3\n`,
+      );
+    },
+  },
+  {
     nome: "Backspace takes back a whole è, then a blank that would have counted",
     prova: async (d) => {
       await d.scrivi("uno è");

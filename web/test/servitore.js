@@ -2,8 +2,9 @@
 // A static web server on the loopback for the site's tests and benchmark:
 // serves a folder as any static host would, with validators (ETag and
 // Last-Modified) and 304 to a request that names them, keeps each request
-// it was asked (its path, status and body bytes), and can stop and start
-// again on the same port, as a host that goes away and comes back.
+// it was asked (its path, status and body bytes), can stop and start again
+// on the same port, as a host that goes away and comes back, and can hold
+// its answers back, as a network that is there but slow.
 const crypto = require("node:crypto");
 const fs = require("node:fs");
 const http = require("node:http");
@@ -25,6 +26,26 @@ class servitore {
     this.porta = 0;
     this.server = null;
     this.connessioni = new Set();
+    this.trattenute = null;
+  }
+
+  // From now on every answer waits until rilascia().
+  trattieni() {
+    this.trattenute ??= [];
+  }
+
+  // Sends the answers held back, and answers at once again.
+  rilascia() {
+    const trattenute = this.trattenute ?? [];
+    this.trattenute = null;
+    for (const rispondi of trattenute) {
+      rispondi();
+    }
+  }
+
+  // How many requests wait for rilascia().
+  get inAttesa() {
+    return this.trattenute?.length ?? 0;
   }
 
   get indirizzo() {
@@ -43,33 +64,11 @@ class servitore {
 
   avvia() {
     this.server = http.createServer((req, res) => {
-      const percorso = decodeURIComponent(new URL(req.url, "http://x").pathname);
-      const risposta = { percorso, stato: 404, byte: 0 };
-      this.risposte.push(risposta);
-      const file = path.join(this.cartella, percorso.endsWith("/") ? `${percorso}index.html` : percorso);
-      const info = file.startsWith(this.cartella) ? fs.statSync(file, { throwIfNoEntry: false }) : undefined;
-      if (!info?.isFile()) {
-        res.writeHead(404, { "content-type": "text/plain" }).end("not found\n");
-        return;
+      if (this.trattenute) {
+        this.trattenute.push(() => this.rispondi(req, res));
+      } else {
+        this.rispondi(req, res);
       }
-      const corpo = fs.readFileSync(file);
-      // A digest, not the time alone: a test may change a file twice in a second.
-      const etag = `"${crypto.createHash("sha256").update(corpo).digest("base64url").slice(0, 22)}"`;
-      const modificato = info.mtime.toUTCString();
-      const validatori = { etag, "last-modified": modificato };
-      // As RFC 9110 has it, If-None-Match wins over If-Modified-Since.
-      const uguale = req.headers["if-none-match"]
-        ? req.headers["if-none-match"].split(/\s*,\s*/).includes(etag)
-        : req.headers["if-modified-since"] === modificato;
-      if (uguale) {
-        risposta.stato = 304;
-        res.writeHead(304, validatori).end();
-        return;
-      }
-      risposta.stato = 200;
-      risposta.byte = corpo.length;
-      res.writeHead(200, { "content-type": tipi[path.extname(file)] ?? "application/octet-stream", ...validatori });
-      res.end(corpo);
     });
     this.server.on("connection", (s) => {
       this.connessioni.add(s);
@@ -82,6 +81,37 @@ class servitore {
         risolvi();
       });
     });
+  }
+
+  // One answer, as a static host gives it.
+  rispondi(req, res) {
+    const percorso = decodeURIComponent(new URL(req.url, "http://x").pathname);
+    const risposta = { percorso, stato: 404, byte: 0 };
+    this.risposte.push(risposta);
+    const file = path.join(this.cartella, percorso.endsWith("/") ? `${percorso}index.html` : percorso);
+    const info = file.startsWith(this.cartella) ? fs.statSync(file, { throwIfNoEntry: false }) : undefined;
+    if (!info?.isFile()) {
+      res.writeHead(404, { "content-type": "text/plain" }).end("not found\n");
+      return;
+    }
+    const corpo = fs.readFileSync(file);
+    // A digest, not the time alone: a test may change a file twice in a second.
+    const etag = `"${crypto.createHash("sha256").update(corpo).digest("base64url").slice(0, 22)}"`;
+    const modificato = info.mtime.toUTCString();
+    const validatori = { etag, "last-modified": modificato };
+    // As RFC 9110 has it, If-None-Match wins over If-Modified-Since.
+    const uguale = req.headers["if-none-match"]
+      ? req.headers["if-none-match"].split(/\s*,\s*/).includes(etag)
+      : req.headers["if-modified-since"] === modificato;
+    if (uguale) {
+      risposta.stato = 304;
+      res.writeHead(304, validatori).end();
+      return;
+    }
+    risposta.stato = 200;
+    risposta.byte = corpo.length;
+    res.writeHead(200, { "content-type": tipi[path.extname(file)] ?? "application/octet-stream", ...validatori });
+    res.end(corpo);
   }
 
   // Stops listening and drops every open connection: the browser's next
