@@ -9,6 +9,7 @@
 
 #include <cerrno>
 #include <chrono>
+#include <clocale>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -19,7 +20,6 @@
 #include <vector>
 
 #include <fcntl.h>
-#include <locale.h>
 #include <poll.h>
 #include <unistd.h>
 
@@ -419,10 +419,12 @@ public:
             ::setenv(nome, "it_IT.UTF-8", 1);
         }
         // The locale is real only if it translates the C library's messages.
-        const locale_t italiano = ::newlocale(LC_ALL_MASK, "it_IT.UTF-8", nullptr);
-        if (italiano != nullptr) {
-            pronto = std::string(::strerror_l(ENOSPC, italiano)) != std::strerror(ENOSPC);
-            ::freelocale(italiano);
+        // Tried here and put back at once (newlocale would do without the
+        // global switch, but leaks its search path in this C library).
+        const std::string inglese = std::strerror(ENOSPC);
+        if (std::setlocale(LC_ALL, "it_IT.UTF-8") != nullptr) {
+            pronto = std::strerror(ENOSPC) != inglese;
+            std::setlocale(LC_ALL, "C");
         }
     }
     localeItaliano(const localeItaliano&) = delete;
