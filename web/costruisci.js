@@ -1,22 +1,26 @@
 "use strict";
-// node costruisci.js PROGRAM OUT VERSION [SITE]
+// node costruisci.js PROGRAM NODE-PROGRAM OUT VERSION [SITE]
 // Writes the page OUT: quarvelo.html.in with the page's own styles and
 // scripts and the browser build PROGRAM (its .js and its .wasm) inlined, so
 // that one file holds everything. Every byte of it is downloaded, often on
 // a slow network, so the styles and scripts go in minified, by esbuild
 // (found on NODE_PATH). The policy it carries allows exactly
 // that script and those styles, by their hashes, and no request to anywhere.
+// The first screen (what the program writes before it first reads, run
+// here as NODE-PROGRAM, the build for node) stands in the page as text,
+// ahead of every script, so that a browser paints it from the first bytes.
 // With SITE, also writes that folder: the same page as index.html, made a
 // web app that works offline (its manifest, icons and service worker), for
 // a host to serve as it is.
+const { spawnSync } = require("node:child_process");
 const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");
 const esbuild = require("esbuild");
 
-const [programma, uscita, versione, sito] = process.argv.slice(2);
+const [programma, programmaNode, uscita, versione, sito] = process.argv.slice(2);
 if (versione === undefined) {
-  console.error("usage: node costruisci.js PROGRAM OUT VERSION [SITE]");
+  console.error("usage: node costruisci.js PROGRAM NODE-PROGRAM OUT VERSION [SITE]");
   process.exit(2);
 }
 const qui = (nome) => path.join(__dirname, nome);
@@ -29,10 +33,27 @@ const minimo = (testo, loader) =>
 const impronta = (testo) => `'sha256-${crypto.createHash("sha256").update(testo, "utf8").digest("base64")}'`;
 const html = (testo) =>
   testo.replace(/&/g, "&amp;").replace(/</g, "&lt;").replace(/>/g, "&gt;");
-const stili = minimo(leggi(qui("pagina.css")), "css");
-if (/<\/style/i.test(stili)) {
-  throw new Error("the styles hold text that would end the inline <style> early");
+// The stylesheet in its three parts, as its own marks divide it: the first
+// screen's, the rule for a browser without scripts, and the rest.
+const [stili, stiliSenzaScript, stiliDopo] = leggi(qui("pagina.css"))
+  .split(/^\/\* == (?:without scripts|after the first screen) ==[^]*?\*\//m)
+  .map((parte) => minimo(parte, "css"));
+if (stiliDopo === undefined || [stili, stiliSenzaScript, stiliDopo].some((s) => /<\/style/i.test(s))) {
+  throw new Error("pagina.css lacks its marks, or holds text that would end an inline <style> early");
 }
+
+// A directory as standard input fails the program's first read, so it ends
+// right there, having written exactly what it shows before it waits for the
+// user. That is the first screen.
+const cartella = fs.openSync(__dirname, "r");
+const prima = spawnSync(process.execPath, [programmaNode], { stdio: [cartella, "pipe", "pipe"], encoding: "utf8" });
+fs.closeSync(cartella);
+if (prima.status !== 1 || !/^quarvelo: errore di lettura dallo standard input: /.test(prima.stderr)) {
+  throw new Error(`${programmaNode} did not stop at its first read: status ${prima.status}, ${prima.stderr}`);
+}
+const primoSchermo = prima.stdout;
+// Its last words are the field's description.
+const richiesta = primoSchermo.split("\n").filter((riga) => riga.trim() !== "").pop();
 // The WebAssembly beside the program's script, as base64 in a block that
 // the browser does not run.
 const wasm = fs.readFileSync(programma.replace(/\.js$/, ".wasm")).toString("base64");
@@ -51,7 +72,7 @@ function pagina(parti, testa, permessi) {
   const politica = [
     "default-src 'none'",
     `script-src ${impronta(script)} 'wasm-unsafe-eval'`,
-    `style-src ${impronta(stili)}`,
+    `style-src ${[stili, stiliSenzaScript, stiliDopo].map(impronta).join(" ")}`,
     ...permessi,
     "base-uri 'none'",
     "form-action 'none'",
@@ -61,6 +82,10 @@ function pagina(parti, testa, permessi) {
     TESTA: testa,
     WASM: wasm,
     STILI: stili,
+    STILI_SENZA_SCRIPT: stiliSenzaScript,
+    STILI_DOPO: stiliDopo,
+    PRIMO_SCHERMO: html(primoSchermo),
+    RICHIESTA: html(richiesta),
     SCRIPT: script,
     VERSIONE: versione,
     LICENZA: licenza,

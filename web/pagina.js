@@ -4,10 +4,10 @@
 // delivers text (keys, input methods, dictation, a phone's keyboard, paste,
 // drop) edits the line as in any form. The program behind it is compiled to
 // WebAssembly; every start is a fresh instance, so "Ricomincia" begins again
-// from the title as a new process would.
+// from the title as a new process would. The page comes with the program's
+// first screen already in its transcript, and its field takes what is typed
+// before the program is up, as a terminal keeps what is typed ahead.
 (() => {
-  // The page runs: its console, button and key help may show.
-  document.documentElement.classList.add("attiva");
   const consolle = document.getElementById("console");
   const trascrizione = document.getElementById("trascrizione");
   const campo = document.getElementById("riga");
@@ -49,8 +49,7 @@
 
   // The program's WebAssembly waits in the page as base64, apart from the
   // script. It is small, so it is compiled and instantiated at once rather
-  // than on a promise: the program's first prompt is then in the page's
-  // first paint.
+  // than on a promise: the program runs to its first read in one task.
   let compilato = null;
   const programma = () => {
     if (compilato === null) {
@@ -81,6 +80,13 @@
     }
     return n;
   };
+  // The first screen, written into the page when it was built: the first
+  // run checks that it writes the same, and shows only what differs.
+  let primoSchermo = trascrizione.textContent;
+  if (trascrizione.firstChild !== null) {
+    blocchi.push({ nodo: trascrizione.firstChild, n: aCapi(primoSchermo) });
+    righe = blocchi[0].n;
+  }
   const mostra = () => {
     if (daScrivere === "") {
       return;
@@ -181,23 +187,80 @@
     );
   };
 
+  // The status line says `testo`; the same words again are no news to a
+  // screen reader.
+  const mostraStato = (testo) => {
+    if (stato.textContent !== testo) {
+      stato.textContent = testo;
+    }
+  };
+
+  // Calls `fai` once the page has been painted: at once if it has.
+  const dopoIlPrimoQuadro = (fai) => {
+    if (performance.getEntriesByType("paint").length > 0) {
+      fai();
+    } else {
+      // A task posted from a frame's callbacks runs after its paint.
+      requestAnimationFrame(() => {
+        const canale = new MessageChannel();
+        canale.port1.onmessage = fai;
+        canale.port2.postMessage(0);
+      });
+    }
+  };
+
   function avvia() {
     // `ascoltata`: the user has sent something to this run, so what the
     // program writes next answers it and is announced. What it writes at
     // the start is told by the field's description instead.
-    const esecuzione = { attiva: true, ascoltata: false, ingresso: new ingressoTerminale() };
-    ultima = "";
-    richiesta.textContent = "";
+    // `atteso`: the first screen already shown, until the program has
+    // written it (`scritto`); `eco`, what was typed meanwhile.
+    const esecuzione = {
+      attiva: true,
+      ascoltata: false,
+      ingresso: new ingressoTerminale(),
+      atteso: primoSchermo,
+      scritto: "",
+      eco: "",
+    };
+    const primo = primoSchermo !== null;
+    let daSegnare = primo;
+    primoSchermo = null;
+    if (!primo) {
+      ultima = "";
+      richiesta.textContent = "";
+    }
     annuncio.replaceChildren();
+    // The first screen that the page showed was not what the program
+    // wrote: the transcript becomes what it wrote, then what was typed.
+    const verifica = () => {
+      if (esecuzione.atteso !== null && esecuzione.scritto !== esecuzione.atteso) {
+        svuota();
+        scrivi(esecuzione.scritto + esecuzione.eco);
+        richiesta.textContent = ultima;
+      }
+      esecuzione.atteso = null;
+    };
     const stampa = (riga) => {
-      if (esecuzione.attiva) {
-        scrivi(`${riga}\n`);
-        if (riga.trim() !== "") {
-          ultima = riga;
-          richiesta.textContent = esecuzione.ascoltata && document.activeElement === campo ? "" : riga;
-          if (esecuzione.ascoltata) {
-            annuncia(riga);
-          }
+      if (!esecuzione.attiva) {
+        return;
+      }
+      if (riga.trim() !== "") {
+        ultima = riga;
+      }
+      if (esecuzione.atteso !== null) {
+        // Already on screen, and the field's description, if it matches.
+        esecuzione.scritto += `${riga}\n`;
+        if (!esecuzione.atteso.startsWith(esecuzione.scritto)) {
+          verifica();
+        }
+        return;
+      }
+      scrivi(`${riga}\n`);
+      if (riga.trim() !== "") {
+        richiesta.textContent = esecuzione.ascoltata && document.activeElement === campo ? "" : riga;
+        if (esecuzione.ascoltata) {
+          annuncia(riga);
         }
       }
     };
@@ -212,43 +275,75 @@
       if (esecuzione.attiva) {
         esecuzione.attiva = false;
         campo.readOnly = true;
-        stato.textContent = messaggio;
+        mostraStato(messaggio);
       }
     };
-    const nonParte = (errore) => esecuzione.termina(`Il programma non si avvia: ${errore}`);
+    // The program itself ended: what it wrote is checked first.
+    const finita = (messaggio) => {
+      verifica();
+      esecuzione.termina(messaggio);
+    };
+    const nonParte = (errore) => finita(`Il programma non si avvia: ${errore}`);
     corrente = esecuzione;
     campo.readOnly = false;
-    stato.textContent = "Programma in esecuzione.";
-    creaQuarvelo({
-      // A run that has ended, as after Ricomincia, is left waiting for
-      // good, not reading what was pasted into it.
-      leggiIngresso: (quanti) => {
-        esecuzione.inAttesa();
-        // A program about to wait for the user shows what it wrote now,
-        // not a frame later: its first prompt is then in the first frame
-        // that can show it.
-        if (!esecuzione.ingresso.pronto()) {
-          mostra();
-        }
-        return esecuzione.attiva ? leggi(esecuzione.ingresso, quanti) : new Promise(() => {});
-      },
-      print: stampa,
-      printErr: stampa,
-      onExit: (codice) => esecuzione.termina(`Programma terminato (stato di uscita ${codice}).`),
-      onAbort: (motivo) => esecuzione.termina(`Programma terminato per un errore: ${motivo}`),
-      // Each run is a new instance of the module compiled once. It is
-      // handed over once the glue's own script has run to its end (its
-      // last lines add the hook that ends the run), still before the paint.
-      instantiateWasm: (importazioni, ricevi) => {
-        try {
-          const istanza = new WebAssembly.Instance(programma(), importazioni);
-          queueMicrotask(() => ricevi(istanza));
-        } catch (errore) {
-          nonParte(errore);
-        }
-        return {};
-      },
-    }).catch(nonParte);
+    mostraStato("Programma in esecuzione.");
+    const parti = () => {
+      // Ended before it started (Ctrl-C, Ricomincia).
+      if (!esecuzione.attiva) {
+        return;
+      }
+      creaQuarvelo({
+        // A run that has ended, as after Ricomincia, is left waiting for
+        // good, not reading what was pasted into it.
+        leggiIngresso: (quanti) => {
+          verifica();
+          esecuzione.inAttesa();
+          if (daSegnare) {
+            // For whoever times the page: the program waits for input.
+            performance.mark("quarvelo-pronto");
+            daSegnare = false;
+          }
+          // A program about to wait for the user shows what it wrote now,
+          // not a frame later: its prompt is then in the first frame that
+          // can show it.
+          if (!esecuzione.ingresso.pronto()) {
+            mostra();
+          }
+          return esecuzione.attiva ? leggi(esecuzione.ingresso, quanti) : new Promise(() => {});
+        },
+        print: stampa,
+        printErr: stampa,
+        onExit: (codice) => finita(`Programma terminato (stato di uscita ${codice}).`),
+        onAbort: (motivo) => finita(`Programma terminato per un errore: ${motivo}`),
+        // Each run is a new instance of the module compiled once. It is
+        // handed over once the glue's own script has run to its end (its
+        // last lines add the hook that ends the run).
+        instantiateWasm: (importazioni, ricevi) => {
+          try {
+            const istanza = new WebAssembly.Instance(programma(), importazioni);
+            queueMicrotask(() => ricevi(istanza));
+          } catch (errore) {
+            nonParte(errore);
+          }
+          return {};
+        },
+      }).catch(nonParte);
+    };
+    if (primo) {
+      // The first screen needs no program: compiling and running it waits
+      // until that screen has been painted.
+      dopoIlPrimoQuadro(parti);
+    } else {
+      parti();
+    }
+  }
+
+  // Shows what the user typed, as a terminal echoes it.
+  function mostraEco(testo) {
+    if (corrente.atteso !== null) {
+      corrente.eco += testo;
+    }
+    scrivi(testo);
   }
 
   // The user has answered: what was announced before is done with.
@@ -262,7 +357,7 @@
   // both, as a terminal does.
   function invia(testo, fine) {
     ascolta();
-    scrivi(eco(testo) + fine);
+    mostraEco(eco(testo) + fine);
     corrente.ingresso.consegna(testo + fine);
   }
 
@@ -284,7 +379,7 @@
   // whatever it was waiting for (the status is the shell's 128 + SIGINT).
   function ctrlC() {
     ascolta();
-    scrivi(`${eco(prendi())}^C\n`);
+    mostraEco(`${eco(prendi())}^C\n`);
     corrente.termina("Programma interrotto con Ctrl-C (stato di uscita 130).");
   }
 
@@ -414,5 +509,16 @@
   });
 
   avvia();
-  daiIlCampo();
+  // What was typed before this script ran went into the field, line ends
+  // and all: the field has had the keys since the first paint (autofocus).
+  if (campo.value !== "") {
+    separa(campo.value, campo.value.length - campo.selectionEnd);
+  }
+  // A browser that left the keys nowhere gives them to the field once the
+  // program has asked.
+  corrente.pronta.then(() => {
+    if (document.activeElement === document.body) {
+      daiIlCampo();
+    }
+  });
 })();
