@@ -13,6 +13,7 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
+const { pathToFileURL } = require("node:url");
 const { chromium } = require("playwright-core");
 const c = require("./comune.js");
 const m = require("./motori.js");
@@ -783,5 +784,65 @@ c.prova("the site: a return visit on a network that has not answered yet shows t
     await contesto.close();
     await sito.server.ferma();
     sito.rimuovi();
+  }
+});
+
+// The page on a desk and the site on a phone, each served with its scripts
+// held back; then Ricomincia starts afresh, from the program's own title.
+for (const [nome, servito, profilo] of [
+  ["the page", () => c.paginaServita(), "scrivania"],
+  ["the site", () => sitoServito(process.env.QUARVELO_SITO), "telefono"],
+]) {
+  c.prova(`${nome}, its scripts held back: the first screen and the field work before them, then Ricomincia`, async () => {
+    const { server, rimuovi } = servito();
+    await server.avvia();
+    const contesto = await browser.newContext(profili[profilo]);
+    try {
+      const pag = await contesto.newPage();
+      const problemi = c.sorveglia(pag, (url) => url.startsWith(server.indirizzo), "warning");
+      const d = m.guidaPlaywright(pag);
+      await c.primaDegliScript(d, server, () => pag.goto(server.indirizzo, { waitUntil: "commit" }));
+      await d.clicca("#ricomincia");
+      await c.stato(d, /^Programma in esecuzione\.$/);
+      assert.equal(await c.trascrizione(d, /inserisci la frase:\n$/), c.INIZIO);
+      await c.pronta(d);
+      await c.riga(d, "a b c");
+      await c.riga(d, "a");
+      await c.stato(d, c.FINITO);
+      assert.equal(await d.valuta(c.TRASCRIZIONE), `${c.INIZIO}a b c\n\ninserisci la frase:\na\n\n\nla prima frase ha piu' parole:\t3\n`);
+      assert.deepEqual(problemi, []);
+    } finally {
+      await contesto.close();
+      await server.ferma();
+      rimuovi();
+    }
+  });
+}
+
+c.prova("a first screen that is not what the program writes gives way to what it writes", async () => {
+  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-diversa-"));
+  const file = path.join(cartella, "quarvelo.html");
+  const pagina = fs.readFileSync(process.env.QUARVELO_PAGINA, "utf8");
+  const diversa = pagina
+    .replace(">QUARVELO\n\ninserisci la frase:\n</div>", ">QUARVELO\n\nscrivi qui:\n</div>")
+    .replace(">inserisci la frase:</span>", ">scrivi qui:</span>");
+  assert.notEqual(diversa, pagina);
+  fs.writeFileSync(file, diversa);
+  const contesto = await browser.newContext(profili.scrivania);
+  try {
+    const pag = await contesto.newPage();
+    const problemi = c.sorveglia(pag, pathToFileURL(file).href, "warning");
+    const d = m.guidaPlaywright(pag);
+    await pag.goto(pathToFileURL(file).href);
+    assert.equal(await c.trascrizione(d, /inserisci la frase:\n$/), c.INIZIO);
+    assert.equal(await d.valuta("document.getElementById('richiesta').textContent"), "inserisci la frase:");
+    await c.riga(d, "uno");
+    await c.riga(d, "uno due");
+    await c.stato(d, c.FINITO);
+    assert.equal(await d.valuta(c.TRASCRIZIONE), `${c.INIZIO}uno\n\ninserisci la frase:\nuno due\n\n\nla seconda frase ha piu' parole:\t2\n`);
+    assert.deepEqual(problemi, []);
+  } finally {
+    await contesto.close();
+    fs.rmSync(cartella, { recursive: true, force: true });
   }
 });

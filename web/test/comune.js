@@ -16,7 +16,7 @@ const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
-const { sitoServito } = require("./servitore.js");
+const { servitore, sitoServito } = require("./servitore.js");
 
 // test(), but once a test of the file has failed the rest are skipped:
 // a fault makes most of them wait out a timeout each, and the first
@@ -44,6 +44,17 @@ function paginaSola() {
   fs.copyFileSync(process.env.QUARVELO_PAGINA, file);
   return {
     indirizzo: pathToFileURL(file).href,
+    rimuovi: () => fs.rmSync(cartella, { recursive: true, force: true }),
+  };
+}
+
+// The page alone, served on the loopback as a folder's index.html; the
+// server is not yet started.
+function paginaServita() {
+  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-servita-"));
+  fs.copyFileSync(process.env.QUARVELO_PAGINA, path.join(cartella, "index.html"));
+  return {
+    server: new servitore(cartella),
     rimuovi: () => fs.rmSync(cartella, { recursive: true, force: true }),
   };
 }
@@ -265,6 +276,33 @@ function primaVisitaLeggera(server) {
   assert.ok(inviati <= 1.15 * cartella, `${inviati} bytes sent for a site of ${cartella}: ${elenco}`);
 }
 
+// The page or the site, served with everything from its first "<script" on
+// held back, as a slow network delivers it: `apri` starts loading it, and
+// must not wait for it to load. Before the rest comes, the first screen is
+// there and the field takes a line and its Enter; once the rest has come,
+// the program answers that line, the first screen as it stood (the same
+// text, not written again), and the title and the first prompt stand
+// once each.
+async function primaDegliScript(d, server, apri) {
+  server.trattieniDa("<script");
+  await apri();
+  await trascrizione(d, /^QUARVELO\n\ninserisci la frase:\n$/);
+  await attendi(d, "document.activeElement.id", /^riga$/);
+  await d.valuta("document.getElementById('trascrizione').firstChild.primo = true");
+  await riga(d, "uno due");
+  assert.equal(await d.valuta("typeof creaQuarvelo"), "undefined", "the scripts came before the line was sent");
+  assert.ok(server.inAttesa > 0, "nothing was held back");
+  server.rilascia();
+  await trascrizione(d, /\nuno due\n\ninserisci la frase:\n$/);
+  await riga(d, "uno");
+  await stato(d, FINITO);
+  assert.equal(
+    await d.valuta(TRASCRIZIONE),
+    `${INIZIO}uno due\n\ninserisci la frase:\nuno\n\n\nla prima frase ha piu' parole:\t2\n`,
+  );
+  assert.equal(await d.valuta("document.getElementById('trascrizione').firstChild.primo"), true);
+}
+
 // On a page that has opened the site: once the worker controls it, the
 // server stops, `ricarica` reloads the page, and a whole dialogue must run
 // as before.
@@ -290,6 +328,8 @@ module.exports = {
   controllata,
   primaVisitaLeggera,
   senzaRete,
+  paginaServita,
+  primaDegliScript,
   TRASCRIZIONE,
   STATO,
   CAMPO,

@@ -2,7 +2,8 @@
 // Headless Firefox ESR (Debian's), driven over WebDriver BiDi by
 // puppeteer-core: the dialogues of every engine on the page opened from
 // disk; then the site on the loopback, whose first visit sends the page
-// once, and which after it holds a whole dialogue with its server gone.
+// once, and which after it holds a whole dialogue with its server gone;
+// and the site served with its scripts held back.
 // Each test fails on a request off the page (off the site, for the site's)
 // and on any error or warning in the page's console.
 //   QUARVELO_FIREFOX  the browser
@@ -10,6 +11,7 @@ const { before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const c = require("./comune.js");
 const m = require("./motori.js");
+const { sitoServito } = require("./servitore.js");
 
 const aperti = c.aperti();
 let firefox;
@@ -48,4 +50,34 @@ c.prova("the site: a first visit sends the page once, and then it holds a whole 
     c.primaVisitaLeggera(aperti.sito.server);
     await c.senzaRete(d, aperti.sito.server, () => pag.reload());
   });
+});
+
+// The site as a school hosts it (the page alone, served, would have Firefox
+// ask for a favicon that its policy refuses).
+c.prova("the site, its scripts held back: the first screen and the field work before them, then Ricomincia", async () => {
+  const { server, rimuovi } = sitoServito(process.env.QUARVELO_SITO);
+  await server.avvia();
+  const pag = await firefox.browser.newPage();
+  try {
+    const problemi = c.sorveglia(pag, (url) => url.startsWith(server.indirizzo), "warn");
+    const d = m.guidaPuppeteer(pag);
+    let caricata;
+    await c.primaDegliScript(d, server, async () => {
+      // The load ends only once the rest has come.
+      caricata = pag.goto(server.indirizzo);
+      await pag.waitForSelector("#trascrizione");
+    });
+    await caricata;
+    await d.clicca("#ricomincia");
+    await c.pronta(d);
+    await c.riga(d, "a b c");
+    await c.riga(d, "a");
+    await c.stato(d, c.FINITO);
+    assert.equal(await d.valuta(c.TRASCRIZIONE), `${c.INIZIO}a b c\n\ninserisci la frase:\na\n\n\nla prima frase ha piu' parole:\t3\n`);
+    assert.deepEqual(problemi, []);
+  } finally {
+    await pag.close();
+    await server.ferma();
+    rimuovi();
+  }
 });

@@ -4,7 +4,8 @@
 // Last-Modified) and 304 to a request that names them, keeps each request
 // it was asked (its path, status and body bytes), can stop and start again
 // on the same port, as a host that goes away and comes back, and can hold
-// its answers back, as a network that is there but slow.
+// its answers back, whole or from a mark in a page on, as a network that is
+// there but slow.
 const crypto = require("node:crypto");
 const fs = require("node:fs");
 const http = require("node:http");
@@ -27,6 +28,7 @@ class servitore {
     this.server = null;
     this.connessioni = new Set();
     this.trattenute = null;
+    this.marca = null;
   }
 
   // From now on every answer waits until rilascia().
@@ -34,10 +36,17 @@ class servitore {
     this.trattenute ??= [];
   }
 
-  // Sends the answers held back, and answers at once again.
+  // From now on a page is sent up to the first `marca` in it: the rest of
+  // it, and every answer after it, waits until rilascia().
+  trattieniDa(marca) {
+    this.marca = marca;
+  }
+
+  // Sends what was held back, and answers at once again.
   rilascia() {
     const trattenute = this.trattenute ?? [];
     this.trattenute = null;
+    this.marca = null;
     for (const rispondi of trattenute) {
       rispondi();
     }
@@ -111,6 +120,13 @@ class servitore {
     risposta.stato = 200;
     risposta.byte = corpo.length;
     res.writeHead(200, { "content-type": tipi[path.extname(file)] ?? "application/octet-stream", ...validatori });
+    const taglio = this.marca !== null && path.extname(file) === ".html" ? corpo.indexOf(this.marca) : -1;
+    if (taglio > 0) {
+      res.write(corpo.subarray(0, taglio));
+      this.trattieni();
+      this.trattenute.push(() => res.end(corpo.subarray(taglio)));
+      return;
+    }
     res.end(corpo);
   }
 
