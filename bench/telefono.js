@@ -2,13 +2,15 @@
 // node bench/telefono.js SITE [RUNS]: the site (build/web/sito) as a student
 // meets it on a cheap phone, served on the loopback with validators as a
 // static host serves it, in headless Chromium with a phone's screen: the
-// time from opening to the first prompt on screen, on a first visit at
-// slow 3G (400 kbit/s, 400 ms) and fast 3G (1.6 Mbit/s, 150 ms) with the
-// processor slowed 4 and 6 times, and on a repeat visit with no network;
-// each beside a page of the same text alone, in alternating runs (RUNS, 7
-// by default). Prints the medians and their ratios, then the requests and
-// bytes of one first visit as the server counted them, the offline copy
-// included, against the site's own bytes (target: at most 1.15 times).
+// time from opening to the first prompt on screen, and to the program
+// waiting for input, on a first visit at slow 3G (400 kbit/s, 400 ms) and
+// fast 3G (1.6 Mbit/s, 150 ms) with the processor slowed 4 and 6 times,
+// served plainly and compressed (gzip, as the docs advise hosts), and on a
+// repeat visit with no network; each beside a page of the same text alone,
+// in alternating runs (RUNS, 7 by default). Prints the medians and their
+// ratios, then the requests and bytes of one first visit as the server
+// counted them, the offline copy included, against the site's own bytes
+// (target: at most 1.15 times).
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
 const fs = require("node:fs");
 const path = require("node:path");
@@ -52,17 +54,28 @@ const osserva = () => {
 };
 
 // Opens `indirizzo` in a new page of `contesto`, with the network `rete`
-// and the processor slowed `cpu` times; the time to the prompt in ms.
-async function apri(contesto, indirizzo, rete, cpu) {
+// and the processor slowed `cpu` times; the times in ms to the prompt on
+// screen and to the program waiting for input (for a page of text alone,
+// the same).
+async function apri(contesto, indirizzo, rete, cpu, programma) {
   const pag = await contesto.newPage();
   const cdp = await contesto.newCDPSession(pag);
   await cdp.send("Network.enable");
   await cdp.send("Network.emulateNetworkConditions", { offline: false, ...rete });
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: cpu });
   await pag.goto(indirizzo, { waitUntil: "commit" });
-  const tempo = await (await pag.waitForFunction(() => window.__vista, null, { polling: 50, timeout: 60000 })).jsonValue();
+  const [tempo, pronto] = await (
+    await pag.waitForFunction(
+      (conProgramma) => {
+        const segno = performance.getEntriesByName("quarvelo-pronto")[0];
+        return window.__vista && (!conProgramma || segno) && [window.__vista, conProgramma ? segno.startTime : window.__vista];
+      },
+      programma,
+      { polling: 50, timeout: 60000 },
+    )
+  ).jsonValue();
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
-  return { pag, tempo };
+  return { pag, tempo, pronto };
 }
 
 async function nuovoContesto(browser) {
@@ -86,7 +99,7 @@ const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.c
   // The text the page shows once it has asked: the other page holds it alone.
   {
     const contesto = await nuovoContesto(browser);
-    const { pag } = await apri(contesto, base, senzaLimiti, 1);
+    const { pag } = await apri(contesto, base, senzaLimiti, 1, true);
     const testo = await pag.evaluate(() => document.body.innerText);
     await contesto.close();
     const sicuro = testo.replace(/&/g, "&amp;").replace(/</g, "&lt;");
@@ -98,42 +111,47 @@ const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.c
   }
   const byteTesto = fs.statSync(path.join(cartella, "testo.html")).size;
 
+  // Each scenario's times: the site's prompt on screen and its program
+  // ready, and its text alone on screen.
   const tempi = {};
-  const segna = (nome, pagina, t) => {
-    tempi[nome] ??= { pagina: [], testo: [] };
-    tempi[nome][pagina].push(t);
+  const segna = (nome, sito, testo) => {
+    tempi[nome] ??= { prompt: [], pronto: [], testo: [] };
+    tempi[nome].prompt.push(sito.tempo);
+    tempi[nome].pronto.push(sito.pronto);
+    tempi[nome].testo.push(testo.tempo);
   };
-  let primaVisita = null;
+  const primeVisite = {};
   for (let i = 0; i < giri; i++) {
-    for (const [nomeRete, rete] of Object.entries(reti)) {
-      for (const cpu of lentezze) {
-        const nome = `first visit, ${nomeRete}, CPU x${cpu}`;
-        server.risposte = [];
-        const contesto = await nuovoContesto(browser);
-        const { pag, tempo } = await apri(contesto, base, rete, cpu);
-        segna(nome, "pagina", tempo);
-        await copiaFatta(pag);
-        // Time for what the worker may still fetch behind the page.
-        await new Promise((r) => setTimeout(r, 500));
-        if (primaVisita === null && nomeRete === "slow 3G") {
-          primaVisita = server.risposte.map((r) => ({ ...r }));
-        }
-        await pag.close();
-        const altro = await nuovoContesto(browser);
-        segna(nome, "testo", (await apri(altro, `${base}testo.html`, rete, cpu)).tempo);
-        await altro.close();
+    for (const compresso of [false, true]) {
+      server.comprimi = compresso;
+      for (const [nomeRete, rete] of Object.entries(reti)) {
+        for (const cpu of lentezze) {
+          const nome = `first visit, ${nomeRete}, CPU x${cpu}${compresso ? ", gzip" : ""}`;
+          server.risposte = [];
+          const contesto = await nuovoContesto(browser);
+          const sito = await apri(contesto, base, rete, cpu, true);
+          await copiaFatta(sito.pag);
+          // Time for what the worker may still fetch behind the page.
+          await new Promise((r) => setTimeout(r, 500));
+          if (nomeRete === "slow 3G" && cpu === lentezze[0]) {
+            primeVisite[compresso ? "gzip" : "plain"] ??= server.risposte.map((r) => ({ ...r }));
+          }
+          await sito.pag.close();
+          const altro = await nuovoContesto(browser);
+          segna(nome, sito, await apri(altro, `${base}testo.html`, rete, cpu, false));
+          await altro.close();
 
-        // The same phone again, with no network: the worker's copy alone.
-        if (nomeRete === "slow 3G") {
-          const offline = `repeat visit offline, CPU x${cpu}`;
-          await server.ferma();
-          segna(offline, "pagina", (await apri(contesto, base, senzaLimiti, cpu)).tempo);
-          await server.avvia();
-          const locale = await nuovoContesto(browser);
-          segna(offline, "testo", (await apri(locale, `${base}testo.html`, senzaLimiti, cpu)).tempo);
-          await locale.close();
+          // The same phone again, with no network: the worker's copy alone.
+          if (nomeRete === "slow 3G" && !compresso) {
+            await server.ferma();
+            const copiaSola = await apri(contesto, base, senzaLimiti, cpu, true);
+            await server.avvia();
+            const locale = await nuovoContesto(browser);
+            segna(`repeat visit offline, CPU x${cpu}`, copiaSola, await apri(locale, `${base}testo.html`, senzaLimiti, cpu, false));
+            await locale.close();
+          }
+          await contesto.close();
         }
-        await contesto.close();
       }
     }
   }
@@ -142,20 +160,30 @@ const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.c
   copia.rimuovi();
 
   console.log(`the site: ${byteSito} bytes; the page of its text alone: ${byteTesto} bytes`);
-  console.log(`open to the first prompt on screen, phone profile, ${giri} alternating runs each, medians (fastest to slowest):`);
-  const giro = (t) => `${mediana(t).toFixed(0)} ms (${Math.min(...t).toFixed(0)} to ${Math.max(...t).toFixed(0)})`;
-  const colonna = 36;
-  console.log(`  ${"scenario".padEnd(colonna)} ${"the site".padEnd(24)} ${"its text alone".padEnd(24)} ratio`);
+  console.log(`phone profile, ${giri} alternating runs each, medians in ms (fastest to slowest):`);
+  console.log("  on screen: open to the first prompt on screen; ready: open to the program waiting for input");
+  const giro = (t) => `${mediana(t).toFixed(0)} (${Math.min(...t).toFixed(0)}-${Math.max(...t).toFixed(0)})`;
+  const colonna = 42;
+  const largo = 18;
+  console.log(
+    `  ${"scenario".padEnd(colonna)} ${"site on screen".padEnd(largo)} ${"site ready".padEnd(largo)} ${"text alone".padEnd(largo)} ratios`,
+  );
   const righe = Object.entries(tempi).sort(([a], [b]) => a.startsWith("repeat") - b.startsWith("repeat"));
-  for (const [nome, { pagina, testo }] of righe) {
-    const rapporto = mediana(pagina) / mediana(testo);
-    console.log(`  ${nome.padEnd(colonna)} ${giro(pagina).padEnd(24)} ${giro(testo).padEnd(24)} ${rapporto.toFixed(2)}`);
+  for (const [nome, { prompt, pronto, testo }] of righe) {
+    const rapporti = [prompt, pronto].map((t) => (mediana(t) / mediana(testo)).toFixed(2)).join(", ");
+    console.log(
+      `  ${nome.padEnd(colonna)} ${giro(prompt).padEnd(largo)} ${giro(pronto).padEnd(largo)} ${giro(testo).padEnd(largo)} ${rapporti}`,
+    );
   }
-  const inviati = primaVisita.reduce((n, r) => n + r.byte, 0);
-  console.log(`one first visit (slow 3G, CPU x4), as the server counted it: ${primaVisita.length} requests, ${inviati} bytes`);
-  console.log(`  ${primaVisita.map((r) => `${r.percorso} ${r.stato} ${r.byte}`).join(", ")}`);
-  const rapporto = inviati / byteSito;
-  console.log(`  ${rapporto.toFixed(2)} times the site's bytes; target <= 1.15 ${rapporto <= 1.15 ? "met" : "MISSED"}`);
+  for (const [modo, visita] of Object.entries(primeVisite)) {
+    const inviati = visita.reduce((n, r) => n + r.byte, 0);
+    console.log(`one first visit (slow 3G, CPU x${lentezze[0]}, ${modo}), as the server counted it: ${visita.length} requests, ${inviati} bytes`);
+    console.log(`  ${visita.map((r) => `${r.percorso} ${r.stato} ${r.byte}`).join(", ")}`);
+    if (modo === "plain") {
+      const rapporto = inviati / byteSito;
+      console.log(`  ${rapporto.toFixed(2)} times the site's bytes; target <= 1.15 ${rapporto <= 1.15 ? "met" : "MISSED"}`);
+    }
+  }
 })().catch((e) => {
   console.error(e);
   process.exit(1);

@@ -1,14 +1,15 @@
 "use strict";
 // node bench/web.js PAGE [RUNS]: the page's size, and its time from opening
 // (file://, headless Chromium, a new browser context each run) to the first
-// prompt in its console, side by side with a page that holds only the
-// prompt's text, in alternating runs: the time at which the browser
-// presents the first frame, which shows the prompt. A third page in the
-// same rounds, the page as it looks then with its scripts taken out, tells
-// how much of the difference is the page's content and how much its
-// program.
-// Prints what the page's bytes are made of, the medians and their ratio
-// against the targets: at most 32 KiB, and a ratio of at most 1.2.
+// prompt in its console, and to its program waiting for input, side by side
+// with a page that holds only the prompt's text, in alternating runs: the
+// time at which the browser presents the first frame, which shows the
+// prompt. A third page in the same rounds, the page with its scripts taken
+// out, tells how much of the difference is the page's content and how
+// much its program.
+// Prints what the page's bytes are made of, the medians and their ratios
+// against the targets: at most 32 KiB, and a ratio of at most 1.2 for the
+// prompt on screen.
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
 const fs = require("node:fs");
 const { pathToFileURL } = require("node:url");
@@ -50,8 +51,9 @@ const osserva = () => {
   requestAnimationFrame(guarda);
 };
 
-// Nothing polls the page until it has loaded. Returns the time and the
-// transcript's text, what the first paint shows.
+// Nothing polls the page until it has loaded. Returns the time, the
+// transcript's text, what the first paint shows, and when the program
+// waited for input (null for a page without it).
 async function primoPrompt(browser, file) {
   const contesto = await browser.newContext();
   await contesto.addInitScript(osserva);
@@ -60,11 +62,15 @@ async function primoPrompt(browser, file) {
   const esito = await pag.waitForFunction(
     () => {
       const dipinto = performance.getEntriesByName("first-contentful-paint")[0];
+      const segno = performance.getEntriesByName("quarvelo-pronto")[0];
+      const programma = typeof creaQuarvelo !== "undefined";
       return (
         window.__vista &&
-        dipinto && {
+        dipinto &&
+        (!programma || segno) && {
           prima: window.__prima,
           tempo: dipinto.startTime,
+          pronto: programma ? segno.startTime : null,
           scritto: document.getElementById("trascrizione").textContent,
         }
       );
@@ -72,31 +78,21 @@ async function primoPrompt(browser, file) {
     null,
     { polling: 20 },
   );
-  const { prima, tempo, scritto } = await esito.jsonValue();
+  const { prima, tempo, pronto, scritto } = await esito.jsonValue();
   await contesto.close();
   if (prima > 0) {
     throw new Error(`${file}: ${prima} frames came before the prompt, so the first paint is not the prompt's`);
   }
-  return { tempo, scritto };
+  return { tempo, pronto, scritto };
 }
 
-// The page with no script, its transcript holding `scritto`, what the
-// program had written by its first paint.
-function senzaScript(html, scritto) {
-  const sostituisci = (testo, modello, con) => {
-    if (!modello.test(testo)) {
-      throw new Error(`${pagina}: no ${modello} to make its copy without scripts`);
-    }
-    return testo.replace(modello, con);
-  };
-  const sicuro = scritto.replace(/&/g, "&amp;").replace(/</g, "&lt;");
-  let copia = sostituisci(html, /<script[^>]*>[^]*?<\/script>\s*/g, "");
-  if (/<script/i.test(copia)) {
-    throw new Error(`${pagina}: a script is left in its copy without scripts`);
+// The page with no script: its first screen is in its text already.
+function senzaScript(html) {
+  const copia = html.replace(/<script[^>]*>[^]*?<\/script>\s*/g, "");
+  if (copia === html || /<script/i.test(copia)) {
+    throw new Error(`${pagina}: its scripts could not be taken out`);
   }
-  // As the page's script marks it: the console is shown.
-  copia = sostituisci(copia, /<html lang="it">/, '<html lang="it" class="attiva">');
-  return sostituisci(copia, /(<div id="trascrizione"[^>]*>)(<\/div>)/, (_, apre, chiude) => apre + sicuro + chiude);
+  return copia;
 }
 
 const esito = (ok) => (ok ? "met" : "MISSED");
@@ -104,15 +100,16 @@ const esito = (ok) => (ok ? "met" : "MISSED");
 (async () => {
   const html = fs.readFileSync(pagina, "utf8");
   const browser = await lanciaChromium();
-  // One run of each first, not counted: the browser's own first start. The
-  // page's tells what its first paint shows.
-  const { scritto } = await primoPrompt(browser, pagina);
-  const copia = paginaProvvisoria("senza-script.html", senzaScript(html, scritto));
+  // One run of each first, not counted: the browser's own first start.
+  const copia = paginaProvvisoria("senza-script.html", senzaScript(html));
+  await primoPrompt(browser, pagina);
   await primoPrompt(browser, copia.file);
   await primoPrompt(browser, testo.file);
-  const tempi = { pagina: [], copia: [], testo: [] };
+  const tempi = { pagina: [], pronta: [], copia: [], testo: [] };
   for (let i = 0; i < giri; i++) {
-    tempi.pagina.push((await primoPrompt(browser, pagina)).tempo);
+    const { tempo, pronto } = await primoPrompt(browser, pagina);
+    tempi.pagina.push(tempo);
+    tempi.pronta.push(pronto);
     tempi.copia.push((await primoPrompt(browser, copia.file)).tempo);
     tempi.testo.push((await primoPrompt(browser, testo.file)).tempo);
   }
@@ -125,19 +122,23 @@ const esito = (ok) => (ok ? "met" : "MISSED");
   const parte = (modello) => Buffer.byteLength(html.match(modello)?.[1] ?? "");
   const wasm = parte(/<script type="application\/wasm" id="programma">([^<]*)<\/script>/);
   const script = parte(/<script>([^]*)<\/script>/);
-  const stili = parte(/<style>([^]*)<\/style>/);
+  const stili = [...html.matchAll(/<style>([^<]*)<\/style>/g)].reduce((n, m) => n + Buffer.byteLength(m[1]), 0);
+  const primaDegliScript = Buffer.byteLength(html.slice(0, html.indexOf("<script")));
   const giro = (t) => `median ${mediana(t).toFixed(0)} ms (${Math.min(...t).toFixed(0)} to ${Math.max(...t).toFixed(0)})`;
   console.log(`page: ${byte} bytes (${(byte / 1024).toFixed(1)} KiB); target <= 32768 ${esito(byte <= 32768)}`);
   console.log(
     `  WebAssembly as base64 ${wasm}, script ${script}, styles ${stili}, the rest (HTML, licence, policy) ${byte - wasm - script - stili}`,
   );
-  const [mp, mc, mt] = [mediana(tempi.pagina), mediana(tempi.copia), mediana(tempi.testo)];
+  console.log(`  before the first script (all a browser needs for the first screen): ${primaDegliScript}`);
+  const [mp, mr, mc, mt] = [tempi.pagina, tempi.pronta, tempi.copia, tempi.testo].map(mediana);
   console.log(`open to the first prompt on screen (first contentful paint), ${giri} alternating runs each:`);
   console.log(`  quarvelo.html                   ${giro(tempi.pagina)}`);
   console.log(`  the same with no script         ${giro(tempi.copia)}`);
   console.log(`  the prompt's text               ${giro(tempi.testo)}`);
-  console.log(`ratio of medians: ${(mp / mt).toFixed(2)}; target <= 1.2 ${esito(mp / mt <= 1.2)}`);
-  console.log(`  with no script: ${(mc / mt).toFixed(2)}`);
+  console.log(`open to the program waiting for input:`);
+  console.log(`  quarvelo.html                   ${giro(tempi.pronta)}`);
+  console.log(`ratio of medians, prompt on screen: ${(mp / mt).toFixed(2)}; target <= 1.2 ${esito(mp / mt <= 1.2)}`);
+  console.log(`  with no script: ${(mc / mt).toFixed(2)}; program ready for input: ${(mr / mt).toFixed(2)}`);
 })().catch((e) => {
   console.error(e);
   process.exit(1);

@@ -1,9 +1,11 @@
 #!/bin/sh
 # bench/web.sh [telefono]: builds the web preset, then times the page in
-# headless Chromium. By default, the page's size and its time to the first
-# prompt (bench/web.js), RUNS rounds, 30 by default: fewer are noisy. With
-# telefono, the site on a slow phone, first and repeat visits, and the bytes
-# of a first visit (bench/telefono.js), RUNS rounds, 7 by default.
+# headless Chromium, to its first prompt on screen and to its program
+# waiting for input. By default, the page from disk and its size
+# (bench/web.js), RUNS rounds, 30 by default: fewer are noisy. With
+# telefono, the site on a slow phone, served plainly and compressed, first
+# and repeat visits, and the bytes of a first visit (bench/telefono.js),
+# RUNS rounds, 7 by default.
 set -eu
 cd "$(dirname "$0")/.."
 . scripts/comune.sh

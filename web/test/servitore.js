@@ -5,10 +5,12 @@
 // it was asked (its path, status and body bytes), can stop and start again
 // on the same port, as a host that goes away and comes back, and can hold
 // its answers back, whole or from a mark in a page on, as a network that is
-// there but slow.
+// there but slow. With `comprimi` it sends gzip to a browser that takes it,
+// as the docs advise hosts to serve the site.
 const crypto = require("node:crypto");
 const fs = require("node:fs");
 const http = require("node:http");
+const zlib = require("node:zlib");
 const os = require("node:os");
 const path = require("node:path");
 
@@ -29,6 +31,7 @@ class servitore {
     this.connessioni = new Set();
     this.trattenute = null;
     this.marca = null;
+    this.comprimi = false;
   }
 
   // From now on every answer waits until rilascia().
@@ -110,7 +113,10 @@ class servitore {
     const validatori = { etag, "last-modified": modificato };
     // As RFC 9110 has it, If-None-Match wins over If-Modified-Since.
     const uguale = req.headers["if-none-match"]
-      ? req.headers["if-none-match"].split(/\s*,\s*/).includes(etag)
+      ? req.headers["if-none-match"]
+          .split(/\s*,\s*/)
+          .map((v) => v.replace(/^W\//, ""))
+          .includes(etag)
       : req.headers["if-modified-since"] === modificato;
     if (uguale) {
       risposta.stato = 304;
@@ -118,8 +124,17 @@ class servitore {
       return;
     }
     risposta.stato = 200;
+    const tipo = { "content-type": tipi[path.extname(file)] ?? "application/octet-stream", ...validatori };
+    if (this.comprimi && /\bgzip\b/.test(req.headers["accept-encoding"] ?? "")) {
+      const compresso = zlib.gzipSync(corpo, { level: 9 });
+      risposta.byte = compresso.length;
+      // Weak, as a host that compresses on the fly makes it: the bytes differ.
+      res.writeHead(200, { ...tipo, etag: `W/${etag}`, "content-encoding": "gzip", vary: "accept-encoding" });
+      res.end(compresso);
+      return;
+    }
     risposta.byte = corpo.length;
-    res.writeHead(200, { "content-type": tipi[path.extname(file)] ?? "application/octet-stream", ...validatori });
+    res.writeHead(200, tipo);
     const taglio = this.marca !== null && path.extname(file) === ".html" ? corpo.indexOf(this.marca) : -1;
     if (taglio > 0) {
       res.write(corpo.subarray(0, taglio));
