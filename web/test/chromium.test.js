@@ -802,14 +802,6 @@ for (const [nome, servito, profilo] of [
       const problemi = c.sorveglia(pag, (url) => url.startsWith(server.indirizzo), "warning");
       const d = m.guidaPlaywright(pag);
       await c.primaDegliScript(d, server, () => pag.goto(server.indirizzo, { waitUntil: "commit" }));
-      await d.clicca("#ricomincia");
-      await c.stato(d, /^Programma in esecuzione\.$/);
-      assert.equal(await c.trascrizione(d, /inserisci la frase:\n$/), c.INIZIO);
-      await c.pronta(d);
-      await c.riga(d, "a b c");
-      await c.riga(d, "a");
-      await c.stato(d, c.FINITO);
-      assert.equal(await d.valuta(c.TRASCRIZIONE), `${c.INIZIO}a b c\n\ninserisci la frase:\na\n\n\nla prima frase ha piu' parole:\t3\n`);
       assert.deepEqual(problemi, []);
     } finally {
       await contesto.close();

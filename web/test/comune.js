@@ -282,7 +282,7 @@ function primaVisitaLeggera(server) {
 // there and the field takes a line and its Enter; once the rest has come,
 // the program answers that line, the first screen as it stood (the same
 // text, not written again), and the title and the first prompt stand
-// once each.
+// once each. Then Ricomincia starts afresh, from the program's own title.
 async function primaDegliScript(d, server, apri) {
   server.trattieniDa("<script");
   await apri();
@@ -301,6 +301,14 @@ async function primaDegliScript(d, server, apri) {
     `${INIZIO}uno due\n\ninserisci la frase:\nuno\n\n\nla prima frase ha piu' parole:\t2\n`,
   );
   assert.equal(await d.valuta("document.getElementById('trascrizione').firstChild.primo"), true);
+  await d.clicca("#ricomincia");
+  await stato(d, /^Programma in esecuzione\.$/);
+  assert.equal(await trascrizione(d, /inserisci la frase:\n$/), INIZIO);
+  await pronta(d);
+  await riga(d, "a b c");
+  await riga(d, "a");
+  await stato(d, FINITO);
+  assert.equal(await d.valuta(TRASCRIZIONE), `${INIZIO}a b c\n\ninserisci la frase:\na\n\n\nla prima frase ha piu' parole:\t3\n`);
 }
 
 // On a page that has opened the site: once the worker controls it, the

@@ -68,12 +68,6 @@ c.prova("the site, its scripts held back: the first screen and the field work be
       await pag.waitForSelector("#trascrizione");
     });
     await caricata;
-    await d.clicca("#ricomincia");
-    await c.pronta(d);
-    await c.riga(d, "a b c");
-    await c.riga(d, "a");
-    await c.stato(d, c.FINITO);
-    assert.equal(await d.valuta(c.TRASCRIZIONE), `${c.INIZIO}a b c\n\ninserisci la frase:\na\n\n\nla prima frase ha piu' parole:\t3\n`);
     assert.deepEqual(problemi, []);
   } finally {
     await pag.close();
