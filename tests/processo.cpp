@@ -22,6 +22,13 @@ namespace {
     throw std::system_error(errno, std::generic_category(), cosa);
 }
 
+// The exit status in what waitpid reported, or 128 plus the signal that
+// ended the child.
+int esitoDi(int stato)
+{
+    return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
+}
+
 // The exit status of the child `figlio`, or 128 plus the signal that ended it.
 int attendiFiglio(pid_t figlio)
 {
@@ -31,7 +38,7 @@ int attendiFiglio(pid_t figlio)
             fallisci("waitpid");
         }
     }
-    return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
+    return esitoDi(stato);
 }
 
 // The exit status of the child `figlio`, waited for at most `secondi`: a
@@ -45,7 +52,7 @@ int attendiFiglioEntro(pid_t figlio, int secondi)
         int stato = 0;
         const pid_t finito = ::waitpid(figlio, &stato, WNOHANG);
         if (finito == figlio) {
-            return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
+            return esitoDi(stato);
         }
         if (finito < 0 && errno != EINTR) {
             fallisci("waitpid");
