@@ -13,7 +13,6 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const os = require("node:os");
 const path = require("node:path");
-const { pathToFileURL } = require("node:url");
 const { chromium } = require("playwright-core");
 const c = require("./comune.js");
 const m = require("./motori.js");
@@ -812,20 +811,19 @@ for (const [nome, servito, profilo] of [
 }
 
 c.prova("a first screen that is not what the program writes gives way to what it writes", async () => {
-  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-diversa-"));
-  const file = path.join(cartella, "quarvelo.html");
-  const pagina = fs.readFileSync(process.env.QUARVELO_PAGINA, "utf8");
-  const diversa = pagina
-    .replace(">QUARVELO\n\ninserisci la frase:\n</div>", ">QUARVELO\n\nscrivi qui:\n</div>")
-    .replace(">inserisci la frase:</span>", ">scrivi qui:</span>");
-  assert.notEqual(diversa, pagina);
-  fs.writeFileSync(file, diversa);
+  const diversa = c.paginaSola((pagina) => {
+    const cambiata = pagina
+      .replace(">QUARVELO\n\ninserisci la frase:\n</div>", ">QUARVELO\n\nscrivi qui:\n</div>")
+      .replace(">inserisci la frase:</span>", ">scrivi qui:</span>");
+    assert.notEqual(cambiata, pagina);
+    return cambiata;
+  });
   const contesto = await browser.newContext(profili.scrivania);
   try {
     const pag = await contesto.newPage();
-    const problemi = c.sorveglia(pag, pathToFileURL(file).href, "warning");
+    const problemi = c.sorveglia(pag, diversa.indirizzo, "warning");
     const d = m.guidaPlaywright(pag);
-    await pag.goto(pathToFileURL(file).href);
+    await pag.goto(diversa.indirizzo);
     assert.equal(await c.trascrizione(d, /inserisci la frase:\n$/), c.INIZIO);
     assert.equal(await d.valuta("document.getElementById('richiesta').textContent"), "inserisci la frase:");
     await c.riga(d, "uno");
@@ -835,6 +833,6 @@ c.prova("a first screen that is not what the program writes gives way to what it
     assert.deepEqual(problemi, []);
   } finally {
     await contesto.close();
-    fs.rmSync(cartella, { recursive: true, force: true });
+    diversa.rimuovi();
   }
 });

@@ -37,11 +37,12 @@ function prova(nome, corpo) {
   });
 }
 
-// A folder holding only a copy of the page; `indirizzo` is its file:// URL.
-function paginaSola() {
+// A folder holding only a copy of the page, its text as `cambia` makes it;
+// `indirizzo` is its file:// URL.
+function paginaSola(cambia = (testo) => testo) {
   const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-pagina-"));
   const file = path.join(cartella, "quarvelo.html");
-  fs.copyFileSync(process.env.QUARVELO_PAGINA, file);
+  fs.writeFileSync(file, cambia(fs.readFileSync(process.env.QUARVELO_PAGINA, "utf8")));
   return {
     indirizzo: pathToFileURL(file).href,
     rimuovi: () => fs.rmSync(cartella, { recursive: true, force: true }),
