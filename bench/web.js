@@ -53,17 +53,17 @@ const osserva = () => {
 
 // Nothing polls the page until it has loaded. Returns the time, the
 // transcript's text, what the first paint shows, and when the program
-// waited for input (null for a page without it).
-async function primoPrompt(browser, file) {
+// waited for input (null for a page without the program, `conProgramma`
+// false).
+async function primoPrompt(browser, file, conProgramma) {
   const contesto = await browser.newContext();
   await contesto.addInitScript(osserva);
   const pag = await contesto.newPage();
   await pag.goto(pathToFileURL(file).href, { waitUntil: "load" });
   const esito = await pag.waitForFunction(
-    () => {
+    (programma) => {
       const dipinto = performance.getEntriesByName("first-contentful-paint")[0];
       const segno = performance.getEntriesByName("quarvelo-pronto")[0];
-      const programma = typeof creaQuarvelo !== "undefined";
       return (
         window.__vista &&
         dipinto &&
@@ -75,7 +75,7 @@ async function primoPrompt(browser, file) {
         }
       );
     },
-    null,
+    conProgramma,
     { polling: 20 },
   );
   const { prima, tempo, pronto, scritto } = await esito.jsonValue();
@@ -102,16 +102,16 @@ const esito = (ok) => (ok ? "met" : "MISSED");
   const browser = await lanciaChromium();
   // One run of each first, not counted: the browser's own first start.
   const copia = paginaProvvisoria("senza-script.html", senzaScript(html));
-  await primoPrompt(browser, pagina);
-  await primoPrompt(browser, copia.file);
-  await primoPrompt(browser, testo.file);
+  await primoPrompt(browser, pagina, true);
+  await primoPrompt(browser, copia.file, false);
+  await primoPrompt(browser, testo.file, false);
   const tempi = { pagina: [], pronta: [], copia: [], testo: [] };
   for (let i = 0; i < giri; i++) {
-    const { tempo, pronto } = await primoPrompt(browser, pagina);
+    const { tempo, pronto } = await primoPrompt(browser, pagina, true);
     tempi.pagina.push(tempo);
     tempi.pronta.push(pronto);
-    tempi.copia.push((await primoPrompt(browser, copia.file)).tempo);
-    tempi.testo.push((await primoPrompt(browser, testo.file)).tempo);
+    tempi.copia.push((await primoPrompt(browser, copia.file, false)).tempo);
+    tempi.testo.push((await primoPrompt(browser, testo.file, false)).tempo);
   }
   await browser.close();
   testo.rimuovi();
