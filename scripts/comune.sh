@@ -156,7 +156,9 @@ controllaGuida() {
     [ "$(head -c 3 "$guida" | od -An -tx1 | tr -d ' \n')" = efbbbf ] ||
         fail "$guida does not start with UTF-8's byte-order mark"
     iconv -f UTF-8 -t UTF-8 "$guida" >/dev/null 2>&1 || fail "$guida is not UTF-8"
-    tail -c +4 "$guida" | head -n 1 | grep -q "^quarvelo $2 " ||
+    # Each reader here reads to the end, so that no writer meets a closed
+    # pipe, which a caller's pipefail would count as a failure.
+    head -n 1 "$guida" | tail -c +4 | grep "^quarvelo $2 " >/dev/null ||
         fail "$guida does not name version $2 on its first line"
     awk '!/\r$/ { n++ } END { exit n > 0 }' "$guida" || fail "$guida has lines that do not end in CR LF"
     if grep -n "[aeiouAEIOU]'\([^a-zA-Z]\|\$\)" "$guida" | grep -v "piu' parole" >&2; then
