@@ -30,9 +30,9 @@ if [ -z "${FINESTRA_DISPLAY:-}" ]; then
     FINESTRA_DISPLAY=1 exec xvfb-run -a -s '-screen 0 1024x768x24' "$0" "$@"
 fi
 
-# A prefix of this test's own: its wine server must be one started with this
-# display (a server started without one serves no windows), and ending it
-# must not end the other tests' programs.
+# The build's prefix, whose wine server must be one started with this
+# display: a server started without one serves no windows. ctest runs this
+# test alone, so ending the server ends no other test's program.
 WINEPREFIX=$prefisso
 WINEDEBUG=-all
 WINEDLLOVERRIDES='mscoree,mshtml='
