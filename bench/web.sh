@@ -13,7 +13,7 @@ cd "$(dirname "$0")/.."
 scripts/deps cmake make emcc node npm chromium
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(lavori)" >/dev/null
-export NODE_PATH="$PWD/build/web/web/npm/node_modules"
+export NODE_PATH="$PWD/build/npm/node_modules"
 case ${1:-} in
 '') node bench/web.js build/web/quarvelo.html "${RUNS:-30}" ;;
 telefono) node bench/telefono.js build/web/sito "${RUNS:-7}" ;;

@@ -97,8 +97,8 @@ comandiTranne() {
 # zipComeUtente KIND: for the checks. Builds the ZIP of KIND (windows or
 # web) as a user does, with scripts/package on a PATH without clang-tidy,
 # in a fresh tree of the check's own, build/controlli/zip-KIND, and prints
-# its path. Fails if that build looked for clang-tidy, built the tests or
-# installed the npm packages that only the tests need. Needs $scratch.
+# its path. Fails if that build looked for clang-tidy or built the tests.
+# Needs $scratch.
 zipComeUtente() {
     comandiTranne "$scratch/senza-clang-tidy" 'clang-tidy*'
     albero=build/controlli/zip-$1
@@ -108,7 +108,8 @@ zipComeUtente() {
     # CMake finds programs in the system's folders too, whatever the PATH:
     # the cache tells whether the build looked for clang-tidy at all.
     grep -q '^CLANG_TIDY_EXE:' "$albero/CMakeCache.txt" && fail "scripts/package $1 needs clang-tidy"
-    if [ -e "$albero/tests" ] || [ -e "$albero/web/npm/node_modules/playwright-core" ]; then
+    # Without the tests, the web build asks npm for the page's tools alone.
+    if [ -e "$albero/tests" ] || ! grep -q '^BUILD_TESTING:BOOL=OFF$' "$albero/CMakeCache.txt"; then
         fail "scripts/package $1 built the tests"
     fi
     echo "$zip"
