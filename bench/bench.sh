@@ -14,8 +14,8 @@ cd "$(dirname "$0")/.."
 
 mib=${QUARVELO_BENCH_MIB:-1024}
 runs=${RUNS:-5}
-work=$(mktemp -d "${TMPDIR:-/tmp}/quarvelo-bench.XXXXXX")
-trap 'rm -rf "$work"' EXIT
+provvisoria
+work=$scratch
 
 scripts/deps cmake make c++ gnu-time
 cmake --preset release >/dev/null

@@ -3,17 +3,17 @@
 // page's tests start it, a scratch folder for the page each compares
 // against, and the median.
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
 const { opzioniChromium } = require("../web/test/motori.js");
+const { cartellaProvvisoria } = require("../web/test/provvisoria.js");
 
 // Chromium as the page's tests start it.
 const lanciaChromium = () => chromium.launch(opzioniChromium);
 
 // `html` as the file `nome` in a folder of its own, which `rimuovi` deletes.
 function paginaProvvisoria(nome, html) {
-  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-bench-"));
+  const cartella = cartellaProvvisoria("quarvelo-bench-");
   const file = path.join(cartella, nome);
   fs.writeFileSync(file, html);
   return { file, rimuovi: () => fs.rmSync(cartella, { recursive: true, force: true }) };

@@ -49,6 +49,12 @@ fine() {
     rm -rf "$scratch"
 }
 trap fine EXIT
+# A shell runs no EXIT trap on a signal by itself. After Ctrl-C, whatever
+# read this script's output may be gone too.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 141' PIPE
+trap 'exit 143' TERM
 fallisci() {
     echo "finestra_windows: $*" >&2
     printf 'finestra_windows: the program had written: %s\n' "$(schermo)" >&2

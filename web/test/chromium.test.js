@@ -11,12 +11,12 @@
 const { describe, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
 const c = require("./comune.js");
 const m = require("./motori.js");
 const { sitoServito } = require("./servitore.js");
+const { cartellaProvvisoria } = require("./provvisoria.js");
 
 const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
@@ -698,7 +698,7 @@ let persistente;
 let profilo;
 
 before(async () => {
-  profilo = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-chromium-"));
+  profilo = cartellaProvvisoria("quarvelo-chromium-");
   persistente = await chromium.launchPersistentContext(profilo, { ...m.opzioniChromium, viewport: { width: 1000, height: 800 } });
 });
 

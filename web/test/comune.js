@@ -13,10 +13,10 @@
 const { test, before, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const { pathToFileURL } = require("node:url");
 const { servitore, sitoServito } = require("./servitore.js");
+const { cartellaProvvisoria } = require("./provvisoria.js");
 
 // test(), but once a test of the file has failed the rest are skipped:
 // a fault makes most of them wait out a timeout each, and the first
@@ -40,7 +40,7 @@ function prova(nome, corpo) {
 // A folder holding only a copy of the page, its text as `cambia` makes it;
 // `indirizzo` is its file:// URL.
 function paginaSola(cambia = (testo) => testo) {
-  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-pagina-"));
+  const cartella = cartellaProvvisoria("quarvelo-pagina-");
   const file = path.join(cartella, "quarvelo.html");
   fs.writeFileSync(file, cambia(fs.readFileSync(process.env.QUARVELO_PAGINA, "utf8")));
   return {
@@ -52,7 +52,7 @@ function paginaSola(cambia = (testo) => testo) {
 // The page alone, served on the loopback as a folder's index.html; the
 // server is not yet started.
 function paginaServita() {
-  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-servita-"));
+  const cartella = cartellaProvvisoria("quarvelo-servita-");
   fs.copyFileSync(process.env.QUARVELO_PAGINA, path.join(cartella, "index.html"));
   return {
     server: new servitore(cartella),

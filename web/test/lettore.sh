@@ -48,6 +48,12 @@ fine() {
     rm -rf "$scratch"
 }
 trap fine EXIT
+# A shell runs no EXIT trap on a signal by itself. After Ctrl-C, whatever
+# read this script's output may be gone too.
+trap 'exit 129' HUP
+trap 'exit 130' INT
+trap 'exit 141' PIPE
+trap 'exit 143' TERM
 
 # A home of its own: Orca's and the browsers' settings start from nothing.
 HOME=$scratch/casa

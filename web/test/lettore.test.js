@@ -15,10 +15,10 @@
 const { test, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const { spawn, execFileSync } = require("node:child_process");
 const { pathToFileURL } = require("node:url");
+const { allUscita, cartellaProvvisoria } = require("./provvisoria.js");
 
 const registro = process.env.QUARVELO_ORCA_LOG;
 const NOME = "Riga da inviare a quarvelo";
@@ -109,7 +109,7 @@ function maiPiu(detto) {
   }
 }
 
-const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-lettore-"));
+const cartella = cartellaProvvisoria("quarvelo-lettore-");
 const pagina = path.join(cartella, "quarvelo.html");
 fs.copyFileSync(process.env.QUARVELO_PAGINA, pagina);
 const indirizzo = pathToFileURL(pagina).href;
@@ -152,11 +152,12 @@ const browser = {
 
 for (const [nome, comando] of Object.entries(browser)) {
   test(`${nome}: each prompt and the verdict are heard once, at the right time`, async () => {
-    const profilo = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-lettore-profilo-"));
+    const profilo = cartellaProvvisoria("quarvelo-lettore-profilo-");
     const [eseguibile, argomenti] = comando(profilo);
     const inizio = voce().length;
     // A process group of its own, so that the browser's helpers end with it.
     const finestra = spawn(eseguibile, argomenti, { stdio: "ignore", detached: true });
+    const uccidi = allUscita(() => process.kill(-finestra.pid, "SIGKILL"));
     try {
       // 1. At the start: the field's name and the prompt, before any key.
       const allInizio = await ascolta(inizio, (t) => t === DOMANDA, "the first prompt");
@@ -192,6 +193,7 @@ for (const [nome, comando] of Object.entries(browser)) {
     } finally {
       const finita = new Promise((r) => (finestra.exitCode !== null ? r() : finestra.once("exit", r)));
       process.kill(-finestra.pid, "SIGKILL");
+      uccidi.annulla();
       await finita;
       fs.rmSync(profilo, { recursive: true, force: true, maxRetries: 10, retryDelay: 200 });
     }

@@ -5,9 +5,9 @@
 // WebKitGTK's MiniBrowser through WebKitWebDriver and selenium-webdriver.
 const fs = require("node:fs");
 const net = require("node:net");
-const os = require("node:os");
 const path = require("node:path");
 const { spawn } = require("node:child_process");
+const { cartellaProvvisoria } = require("./provvisoria.js");
 
 // Debian's Chromium as root, with none of its own background traffic.
 const opzioniChromium = {
@@ -35,7 +35,7 @@ const guidaPlaywright = (pag) => ({
 // Headless Firefox ESR in a profile of its own; `chiudi` ends both.
 async function lanciaFirefox() {
   const puppeteer = require("puppeteer-core");
-  const profilo = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-firefox-"));
+  const profilo = cartellaProvvisoria("quarvelo-firefox-");
   const browser = await puppeteer.launch({
     browser: "firefox",
     executablePath: process.env.QUARVELO_FIREFOX || "/usr/bin/firefox-esr",

@@ -11,8 +11,8 @@ const crypto = require("node:crypto");
 const fs = require("node:fs");
 const http = require("node:http");
 const zlib = require("node:zlib");
-const os = require("node:os");
 const path = require("node:path");
+const { cartellaProvvisoria } = require("./provvisoria.js");
 
 const tipi = {
   ".html": "text/html; charset=utf-8",
@@ -159,7 +159,7 @@ class servitore {
 // A copy of the site in `origine`, which a test may change as a host's new
 // version would, and a server for it, not yet started.
 function sitoServito(origine) {
-  const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-sito-"));
+  const cartella = cartellaProvvisoria("quarvelo-sito-");
   fs.cpSync(origine, cartella, { recursive: true });
   return {
     cartella,
