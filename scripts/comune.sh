@@ -4,10 +4,19 @@
 # they share: the scratch folder, the quiet step, the version, and the one
 # dialogue that the checks hold every build to.
 
-# provvisoria: a scratch folder in $scratch, deleted when the script ends.
+# provvisoria: a scratch folder in $scratch, deleted when the script ends,
+# on Ctrl-C and kill too: a shell runs no EXIT trap on a signal by itself.
+# The foreground command has the terminal's Ctrl-C as well, and ends first;
+# whatever read this script's output may have ended too (SIGPIPE). First
+# runs allaFine, which a script may define anew.
+allaFine() { :; }
 provvisoria() {
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/quarvelo-${0##*/}.XXXXXX")
-    trap 'rm -rf "$scratch"' EXIT
+    trap 'allaFine; rm -rf "$scratch"' EXIT
+    trap 'exit 129' HUP
+    trap 'exit 130' INT
+    trap 'exit 141' PIPE
+    trap 'exit 143' TERM
 }
 
 # fail MESSAGE: one line on standard error, named after the script, and the end.
@@ -33,28 +42,29 @@ generatore() {
     fi
 }
 
-# zitto COMMAND...: runs COMMAND with its output kept aside, and shows that
-# output on standard error only if COMMAND fails; returns its status. With
-# $avviso set, every 15 s while COMMAND works a line on standard error says
-# "$avviso, N s:" and the latest line COMMAND wrote.
+# zitto COMMAND...: runs COMMAND with its output kept aside in $registro,
+# in $scratch, and returns its status. With $avviso set, every 15 s while COMMAND works a line on
+# standard error says "$avviso, N s:" and the latest line COMMAND wrote.
+# COMMAND runs in the foreground, where Ctrl-C reaches it; the clock that
+# speaks meanwhile ends with it, or within a second of this script.
 zitto() {
-    registro=$(mktemp "${TMPDIR:-/tmp}/quarvelo-log.XXXXXX")
-    "$@" >"$registro" 2>&1 &
-    lavoro=$!
+    registro=$scratch/zitto.log
+    orologio=
     if [ -n "${avviso:-}" ]; then
-        secondi=0
-        while kill -0 "$lavoro" 2>/dev/null; do
-            sleep 1
-            secondi=$((secondi + 1))
-            if [ $((secondi % 15)) -eq 0 ] && kill -0 "$lavoro" 2>/dev/null; then
-                echo "$avviso, $secondi s: $(tail -n 1 "$registro" | cut -c 1-60)" >&2
-            fi
-        done
+        (
+            secondi=0
+            while sleep 1 && kill -0 $$ 2>/dev/null; do
+                secondi=$((secondi + 1))
+                if [ $((secondi % 15)) -eq 0 ]; then
+                    echo "$avviso, $secondi s: $(tail -n 1 "$registro" | cut -c 1-60)" >&2
+                fi
+            done
+        ) &
+        orologio=$!
     fi
     esito=0
-    wait "$lavoro" || esito=$?
-    [ "$esito" -eq 0 ] || cat "$registro" >&2
-    rm -f "$registro"
+    "$@" >"$registro" 2>&1 || esito=$?
+    [ -z "$orologio" ] || kill "$orologio" 2>/dev/null || true
     return "$esito"
 }
 
@@ -62,6 +72,7 @@ zitto() {
 # and the command are shown, and the script ends.
 passo() {
     zitto "$@" || {
+        cat "$registro" >&2
         echo "quarvelo: failed: $*" >&2
         exit 1
     }
