@@ -195,14 +195,19 @@ TEST_P(casualeTest, DialoghiCasualiComeIlModello)
 
 INSTANTIATE_TEST_SUITE_P(Parte, casualeTest, testing::Range(0, partiCasuali));
 
-// Reads the child's output until it ends with `atteso`. A program that waits
-// for input without flushing its prompt never gets there; the generous limit
-// only turns that deadlock into a failure.
+// Reads the child's output until it is `atteso`, the whole output expected so
+// far. Output that is not the start of `atteso`, or the end of the output,
+// fails at once: a program that wrote something else waits for input that
+// will never come. A program that waits for input without flushing its
+// prompt never gets there; the generous limit only turns that deadlock into
+// a failure.
 bool attendiUscita(int fd, std::string& letto, const std::string& atteso)
 {
     const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(20);
-    while (letto.size() < atteso.size() ||
-           letto.compare(letto.size() - atteso.size(), atteso.size(), atteso) != 0) {
+    while (letto != atteso) {
+        if (letto.size() > atteso.size() || atteso.compare(0, letto.size(), letto) != 0) {
+            return false;
+        }
         const auto resto = std::chrono::duration_cast<std::chrono::milliseconds>(
             limite - std::chrono::steady_clock::now());
         pollfd p{fd, POLLIN, 0};
@@ -235,15 +240,16 @@ TEST_P(tuboTest, OgniRichiestaArrivaPrimaDellaLettura)
     std::string letto;
     ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, righe(titolo + domanda))) << letto;
     scriviTutto(in.scrittura.get(), di(301) + "\n");
-    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, righe(ancora))) << letto;
+    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, righe(titolo + domanda + ancora))) << letto;
     scriviTutto(in.scrittura.get(), "uno due tre\n");
-    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, righe(domanda))) << letto;
+    ASSERT_TRUE(attendiUscita(out.lettura.get(), letto, righe(titolo + domanda + ancora + domanda)))
+        << letto;
     scriviTutto(in.scrittura.get(), "uno\n");
     in.scrittura.chiudi();
     // Read up to the verdict, not to the end of the pipe: a helper process of
     // an emulator may hold the pipe open after the program has ended.
     const std::string atteso = righe(titolo + domanda + ancora + domanda + prima + "3\n");
-    EXPECT_TRUE(attendiUscita(out.lettura.get(), letto, righe(prima + "3\n")));
+    EXPECT_TRUE(attendiUscita(out.lettura.get(), letto, atteso));
     EXPECT_EQ(letto, atteso);
     EXPECT_EQ(p.attendi(), 0);
 }

@@ -67,10 +67,15 @@ schermo() {
 }
 
 # aspetta WHAT TEXT: waits, up to three minutes (a new wine prefix starts in
-# about 10 s when the machine is idle), until the window has drawn TEXT.
+# about 10 s when the machine is idle), until the window has drawn TEXT, all
+# that it should hold by then. Anything but the start of TEXT fails at once.
 aspetta() {
     i=0
-    until schermo | grep -qF -- "$2"; do
+    until [ "$(schermo)" = "$2" ]; do
+        case $2 in
+        "$(schermo)"*) ;;
+        *) fallisci "the window drew other text while waiting for $1" ;;
+        esac
         i=$((i + 1))
         [ "$i" -le 1800 ] || fallisci "waited three minutes for $1"
         kill -0 "$pid" 2>/dev/null || fallisci "the window closed while waiting for $1"
