@@ -17,6 +17,7 @@ const path = require("node:path");
 const { pathToFileURL } = require("node:url");
 const { servitore, sitoServito } = require("./servitore.js");
 const { cartellaProvvisoria } = require("./provvisoria.js");
+const { DOMANDA, INIZIO, chiede, dialogo, fine, finisce, solo } = require("./modello.js");
 
 // test(), but once a test of the file has failed the rest are skipped:
 // a fault makes most of them wait out a timeout each, and the first
@@ -105,7 +106,7 @@ const trascrizione = (d, modello) => attendi(d, TRASCRIZIONE, modello);
 // A page just opened is ready for keys once the program has asked and the
 // field has the focus.
 async function pronta(d) {
-  await trascrizione(d, /inserisci la frase:\n$/);
+  await trascrizione(d, finisce(chiede(DOMANDA)));
   await attendi(d, "document.activeElement.id", /^riga$/);
 }
 const stato = (d, modello) => attendi(d, STATO, modello);
@@ -116,7 +117,6 @@ async function riga(d, testo) {
   await d.premi("Enter");
 }
 
-const INIZIO = "QUARVELO\n\ninserisci la frase:\n";
 const FINITO = /^Programma terminato \(stato di uscita 0\)\.$/;
 
 // The dialogues every engine holds: name and test, given a driver on a page
@@ -125,17 +125,13 @@ const dialoghi = [
   {
     nome: "a whole dialogue, typed, with the keyboard in the field from the start",
     prova: async (d) => {
-      await trascrizione(d, /^QUARVELO\n\ninserisci la frase:\n$/);
+      await trascrizione(d, solo(INIZIO));
       await attendi(d, "document.activeElement.id", /^riga$/);
       await riga(d, "il gatto dorme sul divano");
-      await trascrizione(d, /divano\n\ninserisci la frase:\n$/);
+      await trascrizione(d, solo(dialogo("il gatto dorme sul divano")));
       await riga(d, "ciao mondo");
       await stato(d, FINITO);
-      assert.equal(
-        await d.valuta(TRASCRIZIONE),
-        `${INIZIO}il gatto dorme sul divano\n\ninserisci la frase:\nciao mondo\n\n\n` +
-          "la prima frase ha piu' parole:\t5\n",
-      );
+      assert.equal(await d.valuta(TRASCRIZIONE), dialogo("il gatto dorme sul divano", "ciao mondo"));
       // A finished run takes nothing more.
       assert.equal(await d.valuta("document.getElementById('riga').readOnly"), true);
       await d.scrivi("altro");
@@ -145,13 +141,13 @@ const dialoghi = [
   {
     nome: "a line of 302 UTF-8 bytes is refused, one of 300 accepted",
     prova: async (d) => {
-      await riga(d, "è".repeat(151));
-      await trascrizione(d, /\n\ninserisci massimo 300 caratteri:\n$/);
-      await riga(d, "è".repeat(150));
-      await trascrizione(d, /è\n\ninserisci la frase:\n$/);
-      await riga(d, "a b");
-      await trascrizione(d, /\n\n\nla seconda frase ha piu' parole:\t2\n$/);
-      assert.equal((await d.valuta(TRASCRIZIONE)).split("inserisci massimo").length, 2);
+      const righe = ["è".repeat(151), "è".repeat(150), "a b"];
+      await riga(d, righe[0]);
+      await trascrizione(d, solo(dialogo(...righe.slice(0, 1))));
+      await riga(d, righe[1]);
+      await trascrizione(d, solo(dialogo(...righe.slice(0, 2))));
+      await riga(d, righe[2]);
+      await trascrizione(d, solo(dialogo(...righe)));
     },
   },
   {
@@ -159,13 +155,11 @@ const dialoghi = [
     prova: async (d) => {
       // Two leading blanks and a trailing one: three words.
       await riga(d, "  uno ");
-      await trascrizione(d, /uno \n\ninserisci la frase:\n$/);
+      await trascrizione(d, solo(dialogo("  uno ")));
       await riga(d, " due");
       await stato(d, FINITO);
-      assert.equal(
-        await d.valuta(TRASCRIZIONE),
-        `${INIZIO}  uno \n\ninserisci la frase:\n due\n\n\nla prima frase ha piu' parole:\t3\n`,
-      );
+      assert.equal(await d.valuta(TRASCRIZIONE), dialogo("  uno ", " due"));
+      assert.match(await d.valuta(TRASCRIZIONE), /:\t3\n$/);
     },
   },
   {
@@ -177,7 +171,7 @@ const dialoghi = [
       assert.equal(await d.valuta(CAMPO), "uno");
       await d.premi("Enter");
       await riga(d, "a b");
-      await trascrizione(d, /\nuno\n\ninserisci la frase:\na b\n\n\nla seconda frase ha piu' parole:\t2\n$/);
+      await trascrizione(d, solo(dialogo("uno", "a b")));
     },
   },
   {
@@ -186,7 +180,7 @@ const dialoghi = [
       await d.scrivi("uno due");
       await d.premi("Control+d");
       // The program has the text, but no line end yet: it waits for more.
-      await trascrizione(d, /inserisci la frase:\nuno due$/);
+      await trascrizione(d, solo(`${INIZIO}uno due`));
       assert.equal(await d.valuta(CAMPO), "");
       await new Promise((r) => setTimeout(r, 200));
       assert.equal(await d.valuta(TRASCRIZIONE), `${INIZIO}uno due`);
@@ -196,19 +190,17 @@ const dialoghi = [
       // echoed one. The second sentence finds the input ended, and is
       // empty: one word.
       await stato(d, FINITO);
-      assert.equal(
-        await d.valuta(TRASCRIZIONE),
-        `${INIZIO}uno due\ninserisci la frase:\n\n\nla prima frase ha piu' parole:\t2\n`,
-      );
+      assert.equal(await d.valuta(TRASCRIZIONE), `${INIZIO}uno due${chiede(DOMANDA)}${fine("uno due", "")}`);
     },
   },
   {
     nome: "lines copied from the transcript and pasted with the browser's own keys go over in order",
     prova: async (d) => {
-      // "QUARVELO\n\ninserisci", from the title on.
+      // The title, its empty line and the prompt's first word.
+      const copiato = INIZIO.slice(0, INIZIO.indexOf(" "));
       await d.valuta(
         "(() => { document.activeElement.blur(); const t = document.getElementById('trascrizione').firstChild; " +
-          "getSelection().setBaseAndExtent(t, 0, t, 19); })()",
+          `getSelection().setBaseAndExtent(t, 0, t, ${copiato.length}); })()`,
       );
       await d.premi("Control+c");
       await d.clicca("#riga");
@@ -216,11 +208,9 @@ const dialoghi = [
       await d.premi("Control+v");
       // Both lines are echoed at once; the rest stays in the field.
       await stato(d, FINITO);
-      assert.equal(
-        await d.valuta(TRASCRIZIONE),
-        `${INIZIO}xQUARVELO\n\n\ninserisci la frase:\n\n\nle due frasi hanno lo stesso numero di parole:\t1\n`,
-      );
-      assert.equal(await d.valuta(CAMPO), "inserisci");
+      const [prima, seconda, resto] = `x${copiato}`.split("\n");
+      assert.equal(await d.valuta(TRASCRIZIONE), `${INIZIO}${prima}\n${seconda}\n${chiede(DOMANDA)}${fine(prima, seconda)}`);
+      assert.equal(await d.valuta(CAMPO), resto);
     },
   },
   {
@@ -231,11 +221,11 @@ const dialoghi = [
       await stato(d, FINITO);
       await d.clicca("#ricomincia");
       await stato(d, /^Programma in esecuzione\.$/);
-      assert.equal(await trascrizione(d, /inserisci/), INIZIO);
+      assert.equal(await trascrizione(d, finisce(DOMANDA + "\n")), INIZIO);
       await attendi(d, "document.activeElement.id", /^riga$/);
       await riga(d, "a b c");
       await riga(d, "a");
-      await trascrizione(d, /\nla prima frase ha piu' parole:\t3\n$/);
+      await trascrizione(d, solo(dialogo("a b c", "a")));
       await stato(d, FINITO);
     },
   },
@@ -287,29 +277,26 @@ function primaVisitaLeggera(server) {
 async function primaDegliScript(d, server, apri) {
   server.trattieniDa("<script");
   await apri();
-  await trascrizione(d, /^QUARVELO\n\ninserisci la frase:\n$/);
+  await trascrizione(d, solo(INIZIO));
   await attendi(d, "document.activeElement.id", /^riga$/);
   await d.valuta("document.getElementById('trascrizione').firstChild.primo = true");
   await riga(d, "uno due");
   assert.equal(await d.valuta("typeof creaQuarvelo"), "undefined", "the scripts came before the line was sent");
   assert.ok(server.inAttesa > 0, "nothing was held back");
   server.rilascia();
-  await trascrizione(d, /\nuno due\n\ninserisci la frase:\n$/);
+  await trascrizione(d, solo(dialogo("uno due")));
   await riga(d, "uno");
   await stato(d, FINITO);
-  assert.equal(
-    await d.valuta(TRASCRIZIONE),
-    `${INIZIO}uno due\n\ninserisci la frase:\nuno\n\n\nla prima frase ha piu' parole:\t2\n`,
-  );
+  assert.equal(await d.valuta(TRASCRIZIONE), dialogo("uno due", "uno"));
   assert.equal(await d.valuta("document.getElementById('trascrizione').firstChild.primo"), true);
   await d.clicca("#ricomincia");
   await stato(d, /^Programma in esecuzione\.$/);
-  assert.equal(await trascrizione(d, /inserisci la frase:\n$/), INIZIO);
+  assert.equal(await trascrizione(d, finisce(chiede(DOMANDA))), INIZIO);
   await pronta(d);
   await riga(d, "a b c");
   await riga(d, "a");
   await stato(d, FINITO);
-  assert.equal(await d.valuta(TRASCRIZIONE), `${INIZIO}a b c\n\ninserisci la frase:\na\n\n\nla prima frase ha piu' parole:\t3\n`);
+  assert.equal(await d.valuta(TRASCRIZIONE), dialogo("a b c", "a"));
 }
 
 // On a page that has opened the site: once the worker controls it, the
@@ -319,7 +306,7 @@ async function senzaRete(d, server, ricarica) {
   await controllata(d);
   await server.ferma();
   await ricarica();
-  await trascrizione(d, /^QUARVELO\n\ninserisci la frase:\n$/);
+  await trascrizione(d, solo(INIZIO));
   await dialoghi[0].prova(d);
 }
 
@@ -342,6 +329,5 @@ module.exports = {
   TRASCRIZIONE,
   STATO,
   CAMPO,
-  INIZIO,
   FINITO,
 };

@@ -19,16 +19,16 @@ const path = require("node:path");
 const { spawn, execFileSync } = require("node:child_process");
 const { pathToFileURL } = require("node:url");
 const { allUscita, cartellaProvvisoria } = require("./provvisoria.js");
+const modello = require("./modello.js");
 
 const registro = process.env.QUARVELO_ORCA_LOG;
 const NOME = "Riga da inviare a quarvelo";
-const DOMANDA = "inserisci la frase:";
-const RIFIUTO = "inserisci massimo 300 caratteri:";
+const { DOMANDA, RIFIUTO } = modello;
 // Orca says the tab before the number as a blank.
-const VERDETTO = "la prima frase ha piu' parole: 3";
+const VERDETTO = modello.verdetto("uno due tre", "uno").replace("\t", " ");
 const FINITO = "Programma terminato (stato di uscita 0).";
 const INTERROTTO = "Programma interrotto con Ctrl-C (stato di uscita 130).";
-const PARI = "le due frasi hanno lo stesso numero di parole: 1";
+const PARI = modello.verdetto("", "").replace("\t", " ");
 
 // Everything Orca has said so far, in order, each utterance with its white
 // space folded to single blanks. The echo of each typed key (a character or a key's name, ended by
