@@ -1,0 +1,213 @@
+"use strict";
+// Chromium: the page and the site as served. The site's files; the site
+// (build/web/sito/, QUARVELO_SITO) served on the loopback as a school would
+// host it, to Chromium in a persistent profile, as a student's browser
+// keeps it: Chromium must find it installable, a first visit must send the
+// page once, it must hold a whole dialogue online, with the server gone
+// and on a network that has not answered yet, and a new version put on the
+// server must show within two reloads. Then the page and the site served
+// with their scripts held back, and a first screen that differs from what
+// the program writes. All with no request off the site and nothing in the
+// console.
+const { before, after } = require("node:test");
+const assert = require("node:assert/strict");
+const fs = require("node:fs");
+const path = require("node:path");
+const { chromium } = require("playwright-core");
+const c = require("./comune.js");
+const m = require("./motori.js");
+const { sitoServito } = require("./servitore.js");
+const { cartellaProvvisoria } = require("./provvisoria.js");
+const { profili, aperti, nuovoContesto } = require("./chromium.js");
+const { DOMANDA, INIZIO, chiede, dialogo, finisce, solo } = require("./modello.js");
+
+const leggiDelSito = (nome) => fs.readFileSync(path.join(process.env.QUARVELO_SITO, nome));
+
+// A PNG's width and height, from its header.
+function latiPng(byte) {
+  assert.equal(byte.subarray(1, 4).toString("latin1"), "PNG");
+  return `${byte.readUInt32BE(16)}x${byte.readUInt32BE(20)}`;
+}
+
+c.prova("the site's files: an Italian manifest with relative paths, icons of the sizes it declares", () => {
+  const manifesto = JSON.parse(leggiDelSito("manifest.webmanifest"));
+  assert.equal(manifesto.lang, "it");
+  assert.equal(manifesto.name, "quarvelo");
+  assert.ok(manifesto.description.length > 10);
+  assert.equal(manifesto.start_url, "./");
+  assert.equal(manifesto.scope, "./");
+  assert.equal(manifesto.display, "standalone");
+  assert.equal(manifesto.theme_color, "#111111");
+  assert.equal(manifesto.background_color, "#111111");
+  const lati = manifesto.icons.map((i) => i.sizes).sort();
+  assert.deepEqual([...new Set(lati)], ["192x192", "512x512"]);
+  assert.ok(manifesto.icons.some((i) => i.purpose === "maskable"), "no maskable icon");
+  for (const icona of manifesto.icons) {
+    assert.equal(latiPng(leggiDelSito(icona.src)), icona.sizes, icona.src);
+  }
+  assert.equal(latiPng(leggiDelSito("apple-touch-icon.png")), "180x180");
+  // An .ico's directory: how many images, then 16 bytes for each.
+  const ico = leggiDelSito("favicon.ico");
+  const voci = Array.from({ length: ico.readUInt16LE(4) }, (_, i) => ico[6 + 16 * i] || 256);
+  assert.deepEqual(voci.sort((a, b) => a - b), [16, 32, 48]);
+
+  const indice = leggiDelSito("index.html").toString("utf8");
+  assert.match(indice, /<link rel="manifest" href="manifest.webmanifest">/);
+  assert.match(indice, /<link rel="apple-touch-icon" href="apple-touch-icon.png">/);
+  const politica = indice.match(/http-equiv="Content-Security-Policy" content="([^"]+)"/)[1];
+  assert.match(politica, /^default-src 'none'; /);
+  for (const permesso of ["img-src 'self'", "manifest-src 'self'", "worker-src 'self'"]) {
+    assert.ok(politica.includes(permesso), `the policy lacks ${permesso}: ${politica}`);
+  }
+  assert.doesNotMatch(politica, /https?:|\*|unsafe-inline/);
+  // The worker stores every file of the site, the page once, as the
+  // folder's own address (the list, minified, is the one string that starts
+  // with it).
+  const lavoratore = leggiDelSito("sw.js").toString("utf8");
+  const elenco = lavoratore.match(/"(\.\/ [^"]+)"/)[1].split(" ").sort();
+  assert.deepEqual(elenco, ["./", ...fs.readdirSync(process.env.QUARVELO_SITO).filter((f) => !["sw.js", "index.html"].includes(f))].sort());
+  assert.match(lavoratore, /"[0-9a-f]{16}"/);
+});
+
+let persistente;
+let profilo;
+
+before(async () => {
+  profilo = cartellaProvvisoria("quarvelo-chromium-");
+  persistente = await chromium.launchPersistentContext(profilo, { ...m.opzioniChromium, viewport: { width: 1000, height: 800 } });
+});
+
+after(async () => {
+  await persistente?.close();
+  if (profilo) {
+    fs.rmSync(profilo, { recursive: true, force: true });
+  }
+});
+
+c.prova("the site: installable, a light first visit, a whole dialogue online and offline, a new version within two reloads", async () => {
+  const base = aperti.sito.server.indirizzo;
+  const pag = persistente.pages()[0] ?? (await persistente.newPage());
+  const problemi = c.sorveglia(pag, (url) => url.startsWith(base), "warning");
+  const d = m.guidaPlaywright(pag);
+  await pag.goto(base);
+  await c.pronta(d);
+  await c.controllata(d);
+
+  const cdp = await persistente.newCDPSession(pag);
+  const { installabilityErrors } = await cdp.send("Page.getInstallabilityErrors");
+  assert.deepEqual(installabilityErrors, []);
+  const manifesto = await cdp.send("Page.getAppManifest");
+  assert.equal(manifesto.url, `${base}manifest.webmanifest`);
+  assert.deepEqual(manifesto.errors, []);
+  for (const icona of ["/icona-192.png", "/icona-512.png", "/apple-touch-icon.png", "/favicon.ico"]) {
+    assert.ok(aperti.sito.server.richieste.includes(icona), `${icona} was never fetched`);
+  }
+  c.primaVisitaLeggera(aperti.sito.server);
+
+  await c.dialoghi[0].prova(d);
+  await c.senzaRete(d, aperti.sito.server, () => pag.reload());
+  // The folder's index.html is the same stored page.
+  await pag.goto(`${base}index.html`);
+  await c.pronta(d);
+
+  // A new version on the host: a changed page, and so a new worker.
+  const cambia = (nome, da, a) => {
+    const file = path.join(aperti.sito.cartella, nome);
+    fs.writeFileSync(file, fs.readFileSync(file, "utf8").replace(da, a));
+  };
+  cambia("index.html", "<h1>quarvelo</h1>", "<h1>quarvelo nuovo</h1>");
+  cambia("sw.js", /"[0-9a-f]{16}"/, '"nuova"');
+  await aperti.sito.server.avvia();
+  let ricariche = 0;
+  while ((await d.valuta("document.querySelector('h1').textContent")) !== "quarvelo nuovo") {
+    assert.ok(ricariche < 2, "the new version did not show within two reloads");
+    await pag.reload();
+    ricariche += 1;
+  }
+  await c.trascrizione(d, solo(INIZIO));
+  // The old copy is gone; only the new version's is kept.
+  await c.attendi(d, "caches.keys().then((nomi) => nomi.join(' | '))", /^quarvelo http:\/\/127\.0\.0\.1:\d+\/ nuova$/);
+  assert.deepEqual(problemi, []);
+});
+
+c.prova("the site: a return visit on a network that has not answered yet shows the stored page", async () => {
+  // A server of its own: this one holds its answers back.
+  const sito = sitoServito(process.env.QUARVELO_SITO);
+  await sito.server.avvia();
+  const contesto = await nuovoContesto(profili.scrivania);
+  try {
+    const base = sito.server.indirizzo;
+    const pag = await contesto.newPage();
+    const problemi = c.sorveglia(pag, (url) => url.startsWith(base), "warning");
+    const d = m.guidaPlaywright(pag);
+    await pag.goto(base);
+    await c.pronta(d);
+    await c.controllata(d);
+    sito.server.trattieni();
+    await pag
+      .reload({ waitUntil: "commit", timeout: 15000 })
+      .catch((e) => assert.fail(`the page waited for the network, which holds its answers: ${e.message}`));
+    await c.pronta(d);
+    // The network was asked, and has still not answered.
+    assert.ok(sito.server.inAttesa > 0, "the return visit asked the server nothing");
+    sito.server.rilascia();
+    await c.dialoghi[0].prova(d);
+    assert.deepEqual(problemi, []);
+  } finally {
+    sito.server.rilascia();
+    await contesto.close();
+    await sito.server.ferma();
+    sito.rimuovi();
+  }
+});
+
+// The page on a desk and the site on a phone, each served with its scripts
+// held back; then Ricomincia starts afresh, from the program's own title.
+for (const [nome, servito, profilo] of [
+  ["the page", () => c.paginaServita(), "scrivania"],
+  ["the site", () => sitoServito(process.env.QUARVELO_SITO), "telefono"],
+]) {
+  c.prova(`${nome}, its scripts held back: the first screen and the field work before them, then Ricomincia`, async () => {
+    const { server, rimuovi } = servito();
+    await server.avvia();
+    const contesto = await nuovoContesto(profili[profilo]);
+    try {
+      const pag = await contesto.newPage();
+      const problemi = c.sorveglia(pag, (url) => url.startsWith(server.indirizzo), "warning");
+      const d = m.guidaPlaywright(pag);
+      await c.primaDegliScript(d, server, () => pag.goto(server.indirizzo, { waitUntil: "commit" }));
+      assert.deepEqual(problemi, []);
+    } finally {
+      await contesto.close();
+      await server.ferma();
+      rimuovi();
+    }
+  });
+}
+
+c.prova("a first screen that is not what the program writes gives way to what it writes", async () => {
+  const diversa = c.paginaSola((pagina) => {
+    const cambiata = pagina
+      .replace(`>${INIZIO}</div>`, `>${INIZIO.replace(DOMANDA, "scrivi qui:")}</div>`)
+      .replace(`>${DOMANDA}</span>`, ">scrivi qui:</span>");
+    assert.notEqual(cambiata, pagina);
+    return cambiata;
+  });
+  const contesto = await nuovoContesto(profili.scrivania);
+  try {
+    const pag = await contesto.newPage();
+    const problemi = c.sorveglia(pag, diversa.indirizzo, "warning");
+    const d = m.guidaPlaywright(pag);
+    await pag.goto(diversa.indirizzo);
+    assert.equal(await c.trascrizione(d, finisce(chiede(DOMANDA))), INIZIO);
+    assert.equal(await d.valuta("document.getElementById('richiesta').textContent"), DOMANDA);
+    await c.riga(d, "uno");
+    await c.riga(d, "uno due");
+    await c.stato(d, c.FINITO);
+    assert.equal(await d.valuta(c.TRASCRIZIONE), dialogo("uno", "uno due"));
+    assert.deepEqual(problemi, []);
+  } finally {
+    await contesto.close();
+    diversa.rimuovi();
+  }
+});
