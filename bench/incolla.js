@@ -17,6 +17,7 @@
 // QUARVELO_CHROMIUM or /usr/bin/chromium.
 const { pathToFileURL } = require("node:url");
 const { lanciaChromium, paginaProvvisoria, mediana } = require("./comune.js");
+const { DOMANDA, INIZIO, RIFIUTO, chiede, fine, letterale } = require("../web/test/modello.js");
 
 const [pagina] = process.argv.slice(2);
 if (!pagina) {
@@ -34,8 +35,8 @@ const nuda = paginaProvvisoria(
 
 const riga = "x".repeat(301);
 const incollato = (n) => `${`${riga}\n`.repeat(n)}uno due\nuno\n`;
-const alla = (testo) => `${testo.replace(/[.*+?^${}()|[\]\\]/g, "\\$&")}$`;
-const VERDETTO = alla("la prima frase ha piu' parole:\t2\n");
+const alla = (testo) => `${letterale(testo)}$`;
+const VERDETTO = alla(fine("uno due", "uno"));
 
 // From the paste of `testo` to the first frame at which the transcript
 // matches `fatto`, a RegExp's source (the page's policy allows no eval); ms,
@@ -94,7 +95,7 @@ const limite = Number(process.env.QUARVELO_LIMITE_MS) || 180000;
 
   // An Enter in a fresh run, and the same Enter after a 2 MB line.
   const invio = async (p) =>
-    incolla(p.pag, p.cdp, "uno\n", "inserisci la frase:\n[^]*inserisci la frase:\n$", limite);
+    incolla(p.pag, p.cdp, "uno\n", alla(`uno\n${chiede(DOMANDA)}`), limite);
   const heap = async (p) => {
     await p.cdp.send("HeapProfiler.collectGarbage");
     return `${((await p.cdp.send("Runtime.getHeapUsage")).usedSize / 1048576).toFixed(1)} MiB`;
@@ -108,7 +109,7 @@ const limite = Number(process.env.QUARVELO_LIMITE_MS) || 180000;
     heapFresca = await heap(fresca);
     await fresca.contesto.close();
     const dopo = await apri(browser, pagina);
-    tempi.riga.push(await incolla(dopo.pag, dopo.cdp, `${"y".repeat(2 * 1024 * 1024)}\n`, alla("caratteri:\n"), limite));
+    tempi.riga.push(await incolla(dopo.pag, dopo.cdp, `${"y".repeat(2 * 1024 * 1024)}\n`, alla(chiede(RIFIUTO)), limite));
     tempi.dopo.push(await invio(dopo));
     heapDopo = await heap(dopo);
     await dopo.contesto.close();
@@ -130,8 +131,8 @@ const limite = Number(process.env.QUARVELO_LIMITE_MS) || 180000;
   });
   await r.pag.click("#ricomincia");
   const nuova = await r.pag.waitForFunction(
-    () => document.getElementById("trascrizione").textContent === "QUARVELO\n\ninserisci la frase:\n" && performance.now(),
-    null,
+    (inizio) => document.getElementById("trascrizione").textContent === inizio && performance.now(),
+    INIZIO,
     { polling: "raf", timeout: limite },
   );
   const tr = (await nuova.jsonValue()) - (await r.pag.evaluate(() => window.inizio));

@@ -16,6 +16,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const { lanciaChromium, mediana } = require("./comune.js");
 const { sitoServito } = require("../web/test/servitore.js");
+const { DOMANDA } = require("../web/test/modello.js");
 
 const [sito, quante = "7"] = process.argv.slice(2);
 const giri = Number(quante);
@@ -38,11 +39,11 @@ const senzaLimiti = { latency: 0, downloadThroughput: -1, uploadThroughput: -1 }
 // Run before any script of a page: the time of the first frame that shows
 // the prompt, checked after the frame's own callbacks, as a task posted
 // from the frame runs after them.
-const osserva = () => {
+const osserva = (domanda) => {
   const guarda = (quando) => {
     const dopo = new MessageChannel();
     dopo.port1.onmessage = () => {
-      if (document.body?.textContent.includes("inserisci la frase:")) {
+      if (document.body?.textContent.includes(domanda)) {
         window.__vista = quando;
       } else {
         requestAnimationFrame(guarda);
@@ -80,7 +81,7 @@ async function apri(contesto, indirizzo, rete, cpu, programma) {
 
 async function nuovoContesto(browser) {
   const contesto = await browser.newContext(telefono);
-  await contesto.addInitScript(osserva);
+  await contesto.addInitScript(osserva, DOMANDA);
   return contesto;
 }
 

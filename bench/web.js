@@ -14,6 +14,7 @@
 const fs = require("node:fs");
 const { pathToFileURL } = require("node:url");
 const { lanciaChromium, paginaProvvisoria, mediana } = require("./comune.js");
+const { DOMANDA, INIZIO } = require("../web/test/modello.js");
 
 const [pagina, quante = "10"] = process.argv.slice(2);
 const giri = Number(quante);
@@ -25,7 +26,7 @@ if (!pagina || !(giri > 0)) {
 const testo = paginaProvvisoria(
   "testo.html",
   '<!DOCTYPE html>\n<html lang="it">\n<head><meta charset="utf-8"><title>quarvelo</title></head>\n' +
-    '<body><div id="trascrizione" style="white-space: pre-wrap">QUARVELO\n\ninserisci la frase:\n</div></body>\n</html>\n',
+    `<body><div id="trascrizione" style="white-space: pre-wrap">${INIZIO}</div></body>\n</html>\n`,
 );
 
 // The time from opening to the prompt on screen is the first contentful
@@ -34,12 +35,12 @@ const testo = paginaProvvisoria(
 // run before any script of the page, counts the frames that come before
 // the prompt: checked after each frame's own callbacks, as a task posted
 // from the frame runs after it.
-const osserva = () => {
+const osserva = (domanda) => {
   window.__prima = 0;
   const guarda = () => {
     const dopo = new MessageChannel();
     dopo.port1.onmessage = () => {
-      if (document.getElementById("trascrizione")?.textContent.includes("inserisci la frase:")) {
+      if (document.getElementById("trascrizione")?.textContent.includes(domanda)) {
         window.__vista = true;
       } else {
         window.__prima += 1;
@@ -57,7 +58,7 @@ const osserva = () => {
 // false).
 async function primoPrompt(browser, file, conProgramma) {
   const contesto = await browser.newContext();
-  await contesto.addInitScript(osserva);
+  await contesto.addInitScript(osserva, DOMANDA);
   const pag = await contesto.newPage();
   await pag.goto(pathToFileURL(file).href, { waitUntil: "load" });
   const esito = await pag.waitForFunction(
