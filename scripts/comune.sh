@@ -8,11 +8,13 @@
 # on Ctrl-C and kill too: a shell runs no EXIT trap on a signal by itself.
 # The foreground command has the terminal's Ctrl-C as well, and ends first;
 # whatever read this script's output may have ended too (SIGPIPE). First
-# runs allaFine, which a script may define anew.
+# runs allaFine, which a script may define anew. rm comes from the system's
+# own PATH: a check runs scripts on a PATH in its scratch folder, which may
+# be gone by then.
 allaFine() { :; }
 provvisoria() {
     scratch=$(mktemp -d "${TMPDIR:-/tmp}/quarvelo-${0##*/}.XXXXXX")
-    trap 'allaFine; rm -rf "$scratch"' EXIT
+    trap 'allaFine; command -p rm -rf "$scratch"' EXIT
     trap 'exit 129' HUP
     trap 'exit 130' INT
     trap 'exit 141' PIPE
