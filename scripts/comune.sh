@@ -110,19 +110,25 @@ comandiTranne() {
 # zipComeUtente KIND: for the checks. Builds the ZIP of KIND (windows or
 # web) as a user does, with scripts/package on a PATH without clang-tidy,
 # in a fresh tree of the check's own, build/controlli/zip-KIND, and prints
-# its path. Fails if that build looked for clang-tidy or built the tests.
-# Needs $scratch.
+# its path. Fails if that build looked for clang-tidy, built the tests or
+# installed the npm packages that only the tests need, into an npm tree of
+# its own (from npm's cache, which the tests' build has filled). Needs
+# $scratch.
 zipComeUtente() {
     comandiTranne "$scratch/senza-clang-tidy" 'clang-tidy*'
     albero=build/controlli/zip-$1
     rm -rf "$albero"
-    zip=$(PATH=$scratch/senza-clang-tidy scripts/package "$1" "$albero")
+    npm=
+    if [ "$1" = web ]; then
+        npm=-DQUARVELO_NPM_DIR=$scratch/npm
+    fi
+    # shellcheck disable=SC2086 # no word, or one
+    zip=$(PATH=$scratch/senza-clang-tidy scripts/package "$1" "$albero" $npm)
     [ -f "$zip" ] || fail "scripts/package $1 made no ZIP: $zip"
     # CMake finds programs in the system's folders too, whatever the PATH:
     # the cache tells whether the build looked for clang-tidy at all.
     grep -q '^CLANG_TIDY_EXE:' "$albero/CMakeCache.txt" && fail "scripts/package $1 needs clang-tidy"
-    # Without the tests, the web build asks npm for the page's tools alone.
-    if [ -e "$albero/tests" ] || ! grep -q '^BUILD_TESTING:BOOL=OFF$' "$albero/CMakeCache.txt"; then
+    if [ -e "$albero/tests" ] || [ -e "$scratch/npm/node_modules/playwright-core" ]; then
         fail "scripts/package $1 built the tests"
     fi
     echo "$zip"
