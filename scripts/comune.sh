@@ -45,8 +45,9 @@ generatore() {
 }
 
 # zitto COMMAND...: runs COMMAND with its output kept aside in $registro,
-# in $scratch, and returns its status. With $avviso set, every 15 s while COMMAND works a line on
-# standard error says "$avviso, N s:" and the latest line COMMAND wrote.
+# in $scratch, and returns its status. With $avviso set, every 15 s while
+# COMMAND works a line on standard error says "$avviso, N s:" and the latest
+# line COMMAND wrote.
 # COMMAND runs in the foreground, where Ctrl-C reaches it; the clock that
 # speaks meanwhile ends with it, or within a second of this script.
 zitto() {
