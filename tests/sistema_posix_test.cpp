@@ -8,16 +8,20 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
+#include <cstring>
 #include <string>
 #include <thread>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <pthread.h>
 #include <signal.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 namespace {
@@ -236,6 +240,60 @@ TEST_P(segnaleTest, LaScritturaArrivaIntera)
     altro.join();
     EXPECT_EQ(codice, 0);
     EXPECT_TRUE(letto == dati) << letto.size() << " of " << dati.size() << " bytes arrived";
+}
+
+// A non-blocking pipe that is full before the writer starts, and no signal
+// to wake it: its first write finds no room, so it must wait on every run,
+// and only a wait for room (not for anything else) ends when the reader
+// drains the pipe. The writer is a child process, so that a wait that never
+// ends is killed rather than left behind.
+TEST(sistemaPosix, TuboNonBloccantePienoAttendeIlLettore)
+{
+    tubo t = apriTubo();
+    ASSERT_EQ(::fcntl(t.scrittura.get(), F_SETFL, O_NONBLOCK), 0);
+    std::size_t riempito = 0;
+    for (;;) {
+        const ssize_t n = ::write(t.scrittura.get(), "-", 1);
+        if (n < 0) {
+            ASSERT_TRUE(errno == EAGAIN || errno == EWOULDBLOCK) << std::strerror(errno);
+            break;
+        }
+        riempito += static_cast<std::size_t>(n);
+    }
+    std::string dati(std::size_t{256} << 10, 'x');
+    for (std::size_t i = 0; i < dati.size(); i += 4096) {
+        dati[i] = static_cast<char>('a' + i / 4096 % 26);
+    }
+    const pid_t figlio = ::fork();
+    ASSERT_GE(figlio, 0);
+    if (figlio == 0) {
+        ::_exit(scriviDescrittore(t.scrittura.get(), dati.data(), dati.size()));
+    }
+    t.scrittura.chiudi();
+
+    // Everything, or whatever came before 20 s passed without a byte.
+    std::string letto;
+    char blocco[65536];
+    for (;;) {
+        pollfd p{t.lettura.get(), POLLIN, 0};
+        if (::poll(&p, 1, 20000) <= 0) {
+            break;
+        }
+        const ssize_t n = ::read(t.lettura.get(), blocco, sizeof blocco);
+        if (n <= 0) {
+            break;
+        }
+        letto.append(blocco, static_cast<std::size_t>(n));
+    }
+    ::kill(figlio, SIGKILL);
+    int stato = 0;
+    ASSERT_EQ(::waitpid(figlio, &stato, 0), figlio);
+    EXPECT_TRUE(WIFEXITED(stato) && WEXITSTATUS(stato) == 0)
+        << "the writer did not end by itself with status 0";
+    EXPECT_EQ(letto.size(), riempito + dati.size());
+    EXPECT_TRUE(letto == std::string(riempito, '-') + dati)
+        << letto.size() - std::min(letto.size(), riempito) << " of " << dati.size()
+        << " bytes arrived";
 }
 
 TEST(sistemaPosix, ScritturaSuDescrittoreGuasto)
