@@ -43,8 +43,9 @@ class dialogoTest : public testing::TestWithParam<casoDialogo> {};
 
 TEST_P(dialogoTest, UscitaEsattaStatoZeroNienteSuStderr)
 {
-    const esito r = esegui(GetParam().ingresso);
-    EXPECT_EQ(r.out, righe(GetParam().uscita));
+    const std::string atteso = righe(GetParam().uscita);
+    const esito r = esegui(GetParam().ingresso, atteso);
+    EXPECT_EQ(r.out, atteso);
     EXPECT_EQ(r.err, "");
     EXPECT_EQ(r.stato, 0);
 }
@@ -96,14 +97,13 @@ INSTANTIATE_TEST_SUITE_P(
 
 TEST(dialogo, ArgomentiIgnorati)
 {
-    const esito senza = esegui("uno due\nuno\n");
-    EXPECT_EQ(senza.out, righe(titolo + domanda + domanda + prima + "2\n"));
+    const std::string atteso = righe(titolo + domanda + domanda + prima + "2\n");
     for (const std::vector<std::string>& argomenti :
-         {std::vector<std::string>{"--help"}, {"-x", "frase", ""}, {"--version"}}) {
-        const esito con = esegui("uno due\nuno\n", argomenti);
-        EXPECT_EQ(con.out, senza.out);
-        EXPECT_EQ(con.err, "");
-        EXPECT_EQ(con.stato, 0);
+         {std::vector<std::string>{}, {"--help"}, {"-x", "frase", ""}, {"--version"}}) {
+        const esito r = esegui("uno due\nuno\n", atteso, argomenti);
+        EXPECT_EQ(r.out, atteso);
+        EXPECT_EQ(r.err, "");
+        EXPECT_EQ(r.stato, 0);
     }
 }
 
@@ -185,9 +185,10 @@ TEST_P(casualeTest, DialoghiCasualiComeIlModello)
     const int dialoghi = (programmaInProva().emulatore.empty() ? 300 : 60) / partiCasuali;
     for (int d = 0; d < dialoghi; ++d) {
         const std::string ingresso = ingressoCasuale(caso);
-        const esito r = esegui(ingresso);
-        ASSERT_EQ(r.out, righe(dialogoAtteso(ingresso)))
-            << "dialogue " << d << ", input " << testing::PrintToString(ingresso);
+        const std::string atteso = righe(dialogoAtteso(ingresso));
+        const esito r = esegui(ingresso, atteso);
+        ASSERT_EQ(r.out, atteso) << "dialogue " << d << ", input "
+                                 << testing::PrintToString(ingresso);
         ASSERT_EQ(r.err, "");
         ASSERT_EQ(r.stato, 0);
     }
@@ -274,10 +275,11 @@ TEST(dialogo, RigaEnormeConMemoriaLimitata)
     // only a reader that lets the refused text stream past can finish.
     constexpr std::size_t megabyte = 1 << 20;
     tubo in = apriTubo();
-    descrittore out = fileTemporaneo();
+    tubo out = apriTubo();
     descrittore err = fileTemporaneo();
-    processo p({}, in.lettura.get(), out.get(), err.get(), 64 * megabyte);
+    processo p({}, in.lettura.get(), out.scrittura.get(), err.get(), 64 * megabyte);
     in.lettura.chiudi();
+    out.scrittura.chiudi();
     std::thread scrittore([&in] {
         const std::string blocco(megabyte, 'x');
         try {
@@ -290,11 +292,12 @@ TEST(dialogo, RigaEnormeConMemoriaLimitata)
         }
         in.scrittura.chiudi();
     });
-    const int stato = p.attendi();
+    const std::string atteso = righe(titolo + domanda + ancora + domanda + seconda + "2\n");
+    std::string letto;
+    const int stato = p.attendi(out.lettura.get(), letto, atteso);
     scrittore.join();
-    ::lseek(out.get(), 0, SEEK_SET);
     ::lseek(err.get(), 0, SEEK_SET);
-    EXPECT_EQ(leggiTutto(out.get()), righe(titolo + domanda + ancora + domanda + seconda + "2\n"));
+    EXPECT_EQ(letto, atteso);
     EXPECT_EQ(leggiTutto(err.get()), "");
     EXPECT_EQ(stato, 0);
 #endif
@@ -472,12 +475,18 @@ TEST(dialogo, UgualeInOgniLocale)
 #else
     const localeItaliano italiano;
     if (!italiano.traduce()) {
+        const char* ci = std::getenv("CI");
+        // CI's machine has what scripts/deps installs for this test.
+        if (ci != nullptr && std::string(ci) == "true") {
+            FAIL() << "no Italian locale: scripts/deps installs locales and libc-l10n";
+        }
         GTEST_SKIP() << "no locale here in which the C library's messages are translated";
     }
     // The dialogue's bytes, and the reasons of the error lines, stay the
     // C locale's: the program reads no environment.
-    const esito r = esegui("uno due\nuno\n");
-    EXPECT_EQ(r.out, righe(titolo + domanda + domanda + prima + "2\n"));
+    const std::string atteso = righe(titolo + domanda + domanda + prima + "2\n");
+    const esito r = esegui("uno due\nuno\n", atteso);
+    EXPECT_EQ(r.out, atteso);
     EXPECT_EQ(r.err, "");
     for (const casoErrore& caso : errori) {
         if (nonQui(caso).empty()) {

@@ -12,6 +12,7 @@
 #include <utility>
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -29,6 +30,16 @@ int esitoDi(int stato)
     return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
 }
 
+// `esito`, unless the child was stopped for the processor time it used.
+int nonFermato(int esito)
+{
+    if (esito == 128 + SIGXCPU) {
+        throw std::runtime_error("quarvelo used " + std::to_string(QUARVELO_PROCESSORE_MASSIMO) +
+                                 " s of processor time, and was stopped");
+    }
+    return esito;
+}
+
 // The exit status of the child `figlio`, or 128 plus the signal that ended it.
 int attendiFiglio(pid_t figlio)
 {
@@ -39,6 +50,16 @@ int attendiFiglio(pid_t figlio)
         }
     }
     return esitoDi(stato);
+}
+
+// Kills the child `figlio`, which is still running after `secondi`, and
+// tells the test so.
+[[noreturn]] void uccidiDopo(pid_t figlio, int secondi)
+{
+    ::kill(figlio, SIGKILL);
+    attendiFiglio(figlio);
+    throw std::runtime_error("quarvelo had not ended after " + std::to_string(secondi) +
+                             " s, and was killed");
 }
 
 // The exit status of the child `figlio`, waited for at most `secondi`: a
@@ -58,14 +79,35 @@ int attendiFiglioEntro(pid_t figlio, int secondi)
             fallisci("waitpid");
         }
         if (std::chrono::steady_clock::now() > limite) {
-            ::kill(figlio, SIGKILL);
-            attendiFiglio(figlio);
-            throw std::runtime_error("quarvelo had not ended after " + std::to_string(secondi) +
-                                     " s, and was killed");
+            uccidiDopo(figlio, secondi);
         }
         std::this_thread::sleep_for(pausa);
         pausa = std::min(pausa * 2, std::chrono::milliseconds(50));
     }
+}
+
+// Appends to `letto` what the non-blocking `fd` holds now; false once its
+// writers have all closed it.
+bool leggiDisponibile(int fd, std::string& letto)
+{
+    char blocco[65536];
+    for (;;) {
+        const ssize_t n = ::read(fd, blocco, sizeof blocco);
+        if (n > 0) {
+            letto.append(blocco, static_cast<std::size_t>(n));
+        } else if (n == 0) {
+            return false;
+        } else if (errno == EAGAIN || errno == EWOULDBLOCK) {
+            return true;
+        } else if (errno != EINTR) {
+            fallisci("read");
+        }
+    }
+}
+
+bool iniziaCon(const std::string& testo, const std::string& inizio)
+{
+    return inizio.size() >= testo.size() && inizio.compare(0, testo.size(), testo) == 0;
 }
 
 } // namespace
@@ -255,6 +297,13 @@ processo::processo(const std::vector<std::string>& argomenti, int in, int out, i
         struct sigaction predefinita = {};
         predefinita.sa_handler = SIG_DFL;
         ::sigaction(SIGPIPE, &predefinita, nullptr);
+        // A child that spins without writing is stopped by the processor
+        // time it uses, which a busy machine does not eat into as it does
+        // into the wall clock's limit.
+        const rlimit processore{QUARVELO_PROCESSORE_MASSIMO, QUARVELO_PROCESSORE_MASSIMO + 1};
+        if (::setrlimit(RLIMIT_CPU, &processore) != 0) {
+            ::_exit(126);
+        }
         if (limiteMemoria != RLIM_INFINITY) {
             const rlimit limite{limiteMemoria, limiteMemoria};
             if (::setrlimit(RLIMIT_AS, &limite) != 0) {
@@ -278,7 +327,57 @@ int processo::attendi()
 {
     const pid_t figlio = pid;
     pid = -1;
-    return attendiFiglioEntro(figlio, QUARVELO_ATTESA_MASSIMA);
+    return nonFermato(attendiFiglioEntro(figlio, QUARVELO_ATTESA_MASSIMA));
+}
+
+int processo::attendi(int fd, std::string& letto, const std::string& atteso)
+{
+    const pid_t figlio = pid;
+    pid = -1;
+    if (::fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
+        fallisci("fcntl");
+    }
+    const auto limite =
+        std::chrono::steady_clock::now() + std::chrono::seconds(QUARVELO_ATTESA_MASSIMA);
+    auto pausa = std::chrono::milliseconds(1);
+    bool aperto = true;
+    for (;;) {
+        const std::size_t prima = letto.size();
+        aperto = aperto && leggiDisponibile(fd, letto);
+        if (!iniziaCon(letto, atteso)) {
+            ::kill(figlio, SIGKILL);
+            attendiFiglio(figlio);
+            // A test shows what differs, not all that a loop wrote after it.
+            std::size_t uguali = 0;
+            while (uguali < atteso.size() && letto[uguali] == atteso[uguali]) {
+                ++uguali;
+            }
+            letto.resize(std::min(letto.size(), uguali + 100));
+            return -1;
+        }
+        int stato = 0;
+        const pid_t finito = ::waitpid(figlio, &stato, WNOHANG);
+        if (finito == figlio) {
+            // What it wrote just before it ended. Not to the pipe's end: a
+            // helper process of an emulator may hold the pipe open after
+            // the program has ended.
+            if (aperto) {
+                leggiDisponibile(fd, letto);
+            }
+            return iniziaCon(letto, atteso) ? nonFermato(esitoDi(stato)) : -1;
+        }
+        if (finito < 0 && errno != EINTR) {
+            fallisci("waitpid");
+        }
+        if (std::chrono::steady_clock::now() > limite) {
+            uccidiDopo(figlio, QUARVELO_ATTESA_MASSIMA);
+        }
+        pausa = letto.size() > prima ? std::chrono::milliseconds(1)
+                                     : std::min(pausa * 2, std::chrono::milliseconds(50));
+        // Wakes as soon as more output comes, or the pipe closes.
+        pollfd p{fd, POLLIN, 0};
+        ::poll(&p, aperto ? 1 : 0, static_cast<int>(pausa.count()));
+    }
 }
 
 const programma& programmaInProva()
@@ -317,16 +416,17 @@ std::string righe(const std::string& testo)
     return convertito;
 }
 
-esito esegui(const std::string& ingresso, const std::vector<std::string>& argomenti)
+esito esegui(const std::string& ingresso, const std::string& atteso,
+             const std::vector<std::string>& argomenti)
 {
     descrittore in = fileTemporaneo(ingresso);
-    descrittore out = fileTemporaneo();
+    tubo out = apriTubo();
     descrittore err = fileTemporaneo();
     esito risultato;
-    risultato.stato = processo(argomenti, in.get(), out.get(), err.get()).attendi();
-    ::lseek(out.get(), 0, SEEK_SET);
+    processo p(argomenti, in.get(), out.scrittura.get(), err.get());
+    out.scrittura.chiudi();
+    risultato.stato = p.attendi(out.lettura.get(), risultato.out, atteso);
     ::lseek(err.get(), 0, SEEK_SET);
-    risultato.out = leggiTutto(out.get());
     risultato.err = leggiTutto(err.get());
     return risultato;
 }

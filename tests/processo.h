@@ -77,6 +77,12 @@ public:
     // The exit status, or 128 plus the signal that ended the child. A child
     // that runs for half the tests' time limit is killed, and this throws.
     int attendi();
+    // The same, reading the child's standard output from `fd` into `letto`
+    // meanwhile. A child whose output stops being the start of `atteso` (a
+    // byte that differs, or one past its end) is killed at once, and the
+    // result is -1: a program gone astray fails its test as soon as it
+    // writes something else, not when the time limit ends.
+    int attendi(int fd, std::string& letto, const std::string& atteso);
 
 private:
     pid_t pid = -1;
@@ -88,7 +94,9 @@ struct esito {
     int stato = -1;
 };
 
-// The usual run: standard input is a file holding `ingresso`.
-esito esegui(const std::string& ingresso, const std::vector<std::string>& argomenti = {});
+// The usual run: standard input is a file holding `ingresso`; standard
+// output, a pipe read as attendi above reads it, expecting `atteso`.
+esito esegui(const std::string& ingresso, const std::string& atteso,
+             const std::vector<std::string>& argomenti = {});
 
 #endif
