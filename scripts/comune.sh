@@ -168,6 +168,27 @@ controllaDialogo() {
     cmp -s "$scratch/uscita" "$scratch/atteso" || fail "$* answered: $(od -c "$scratch/uscita")"
 }
 
+# controllaEsempio FILE COMMAND...: for the checks. Fails unless the example
+# dialogue that FILE shows (from its line "QUARVELO" to the verdict, less
+# that line's indent and any CR) is what COMMAND writes, less any CR, when
+# the lines typed there (each the line after a prompt: the terminal's echo)
+# are its input. Its files go in $scratch.
+controllaEsempio() {
+    esempio=$1
+    shift
+    tr -d '\r' <"$esempio" | awk '
+        !dentro && /^ *QUARVELO$/ { dentro = 1; match($0, /^ */); rientro = RLENGTH }
+        dentro { print substr($0, rientro + 1) }
+        dentro && /parole:/ { exit }' >"$scratch/esempio"
+    awk 'eco { print } { eco = /^inserisci .*:$/ }' "$scratch/esempio" >"$scratch/righe"
+    awk 'eco { eco = 0; next } { print; eco = /^inserisci .*:$/ }' "$scratch/esempio" >"$scratch/atteso"
+    [ -s "$scratch/righe" ] || fail "$esempio: no example dialogue from a line 'QUARVELO'"
+    "$@" <"$scratch/righe" | tr -d '\r' >"$scratch/scritto" || fail "$* exited with status $?"
+    cmp -s "$scratch/scritto" "$scratch/atteso" ||
+        fail "$esempio: the example is not what the program writes for $(paste -sd '|' "$scratch/righe"); it writes:
+$(cat "$scratch/scritto")"
+}
+
 # controllaGuida FILE VERSION: for the checks. Fails unless FILE is an Italian
 # guide as Notepad should show it: UTF-8 with a byte-order mark, CR LF line
 # ends, version VERSION named on its first line, and accents written as
