@@ -27,6 +27,21 @@ fail() {
     exit 1
 }
 
+# cmakeRecente: ends the script, with one line on standard error, where the
+# cmake on PATH is older than 3.25, whose presets the build uses. Without a
+# cmake it says nothing: scripts/deps names what is missing.
+cmakeRecente() {
+    command -v cmake >/dev/null 2>&1 || return 0
+    trovata=$(cmake --version 2>/dev/null | sed -n 's/^cmake version \([0-9][0-9.]*\).*/\1/p')
+    maggiore=${trovata%%.*}
+    minore=${trovata#*.}
+    minore=${minore%%.*}
+    if [ "${maggiore:-0}" -lt 3 ] || { [ "$maggiore" -eq 3 ] && [ "${minore:-0}" -lt 25 ]; }; then
+        echo "quarvelo: found cmake ${trovata:-of an unknown version}, but the build needs 3.25 or later; README.md (Install) says how to get it" >&2
+        exit 1
+    fi
+}
+
 # How many jobs to build with: one per processor.
 lavori() {
     getconf _NPROCESSORS_ONLN 2>/dev/null || sysctl -n hw.ncpu 2>/dev/null || echo 2
