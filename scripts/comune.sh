@@ -103,24 +103,23 @@ versione() {
 
 # comandiTranne FOLDER PATTERN...: for the checks. Fills FOLDER with links
 # to every command of this machine except those whose names match a PATTERN
-# (case patterns), for a PATH on which they are missing.
+# (case patterns), for a PATH on which they are missing. One ln for them
+# all: one for each would take seconds.
 comandiTranne() {
-    cartellaComandi=$1
+    mkdir -p "$1"
+    cartellaComandi=$(cd "$1" && pwd)
     shift
-    mkdir -p "$cartellaComandi"
     for cartella in /usr/local/bin /usr/bin /bin; do
         for comando in "$cartella"/*; do
-            nome=${comando##*/}
-            escluso=false
             for modello in "$@"; do
                 # shellcheck disable=SC2254 # the pattern is the caller's
-                case $nome in
-                $modello) escluso=true ;;
+                case ${comando##*/} in
+                $modello) continue 2 ;;
                 esac
             done
-            "$escluso" || [ -e "$cartellaComandi/$nome" ] || ln -s "$comando" "$cartellaComandi/$nome"
+            printf '%s\n' "$comando"
         done
-    done
+    done | awk -F/ '!visto[$NF]++' | (cd "$cartellaComandi" && xargs sh -c 'ln -s "$@" .' sh)
 }
 
 # zipComeUtente KIND: for the checks. Builds the ZIP of KIND (windows or
