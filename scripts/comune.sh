@@ -6,6 +6,7 @@
 
 # provvisoria: a scratch folder in $scratch, deleted when the script ends,
 # on Ctrl-C and kill too: a shell runs no EXIT trap on a signal by itself.
+# A script stopped by SIGHUP, SIGINT or SIGTERM exits 128 + the signal.
 # The foreground command has the terminal's Ctrl-C as well, and ends first;
 # whatever read this script's output may have ended too (SIGPIPE). First
 # runs allaFine, which a script may define anew. rm comes from the system's

@@ -1,0 +1,74 @@
+#!/usr/bin/env bats
+# shellcheck disable=SC2016,SC2154 # stand-ins run their code later; comune.bash sets copia
+# scripts/test [STEP...]: a failing step ends the run at once with status
+# 1, naming it and showing its whole log, and no later step runs; with
+# CI=true a step skipped for want of its tools fails the run; each test
+# that ctest skipped is named, and the last line counts the tests passed
+# and skipped apart. Here on a PATH without apt-get, so that nothing is
+# installed.
+load comune
+
+setup() {
+    preparaCopia
+    senza 'apt*'
+}
+
+@test "a failing step ends the run at once, naming it and showing its whole log" {
+    cmakeFinto 'echo "cmake: prima riga"; echo "cmake: seconda riga"; exit 3'
+    run sh "$copia/scripts/test" gcc docs
+    [ "$status" -eq 1 ]
+    [[ "$output" == *"cmake: prima riga"*"cmake: seconda riga"*"quarvelo: step gcc failed (status 3, "* ]]
+    [[ "$output" != *"docs:"* ]]
+    pulito
+}
+
+@test "a step skipped for want of its tools is listed, and fails the run under CI=true" {
+    senza 'apt*' 'clang-format*'
+    run env CI= sh "$copia/scripts/test" format
+    [ "$status" -eq 0 ]
+    [[ "$output" == *"format: skipped, for want of its tools"*"format: missing clang-format;"* ]]
+    [ "${lines[-1]}" = "quarvelo: 0 passed, 0 skipped" ]
+    run env CI=true sh "$copia/scripts/test" format
+    [ "$status" -eq 1 ]
+    [[ "$output" == *"quarvelo: CI runs every step" ]]
+    pulito
+}
+
+@test "each test that ctest skipped is named with its reason, and counted apart" {
+    cmakeFinto 'exit 0'
+    # Three tests ran: one skipped by GoogleTest, one by its exit status.
+    finto ctest 'while [ "$1" != --output-junit ]; do shift; done
+cat >"$2" <<XML
+<testsuite tests="3" skipped="2">
+	<testcase name="dialogo.Uno" status="run"><system-out>[ OK ]</system-out></testcase>
+	<testcase name="dialogo.Due" status="notrun">
+		<skipped message="Skip regular expression found in output"/>
+		<system-out>[ RUN      ] dialogo.Due
+dialogo_test.cpp:9: Skipped
+non qui: manca &quot;qualcosa&quot; &amp; altro
+[  SKIPPED ] dialogo.Due
+</system-out>
+	</testcase>
+	<testcase name="windows.finestra" status="notrun">
+		<skipped message="SKIP_RETURN_CODE=77"/>
+		<system-out>prima
+senza wine
+</system-out>
+	</testcase>
+</testsuite>
+XML
+echo "100% tests passed, 0 tests failed out of 3"'
+    run sh "$copia/scripts/test" gcc
+    [ "$status" -eq 0 ]
+    [[ "${lines[0]}" == "gcc: 1 tests passed, 2 skipped ("*" s)" ]]
+    [ "${lines[-3]}" = 'skipped: dialogo.Due: non qui: manca "qualcosa" & altro' ]
+    [ "${lines[-2]}" = "skipped: windows.finestra: senza wine" ]
+    [ "${lines[-1]}" = "quarvelo: 1 passed, 2 skipped" ]
+    pulito
+}
+
+@test "a step that is not one is refused" {
+    run sh "$copia/scripts/test" nessuno
+    [ "$status" -eq 2 ]
+    [[ "$output" == "usage: scripts/test [STEP...], each STEP one of: gcc docs "* ]]
+}
