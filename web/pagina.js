@@ -286,7 +286,6 @@
     const nonParte = (errore) => finita(`Il programma non si avvia: ${errore}`);
     corrente = esecuzione;
     campo.readOnly = false;
-    mostraStato("Programma in esecuzione.");
     const parti = () => {
       // Ended before it started (Ctrl-C, Ricomincia).
       if (!esecuzione.attiva) {
@@ -321,6 +320,8 @@
         instantiateWasm: (importazioni, ricevi) => {
           try {
             const istanza = new WebAssembly.Instance(programma(), importazioni);
+            // Until now the status line has said that the program is loading.
+            mostraStato("Programma in esecuzione.");
             queueMicrotask(() => ricevi(istanza));
           } catch (errore) {
             nonParte(errore);

@@ -283,8 +283,10 @@ async function primaDegliScript(d, server, apri) {
   await riga(d, "uno due");
   assert.equal(await d.valuta("typeof creaQuarvelo"), "undefined", "the scripts came before the line was sent");
   assert.ok(server.inAttesa > 0, "nothing was held back");
+  assert.equal(await d.valuta(STATO), "Caricamento del programma…");
   server.rilascia();
   await trascrizione(d, solo(dialogo("uno due")));
+  assert.equal(await d.valuta(STATO), "Programma in esecuzione.");
   await riga(d, "uno");
   await stato(d, FINITO);
   assert.equal(await d.valuta(TRASCRIZIONE), dialogo("uno due", "uno"));
