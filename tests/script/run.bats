@@ -2,7 +2,8 @@
 # shellcheck disable=SC2016,SC2154 # stand-ins run their code later; comune.bash sets copia
 # scripts/run: builds quietly and starts the program, with standard output
 # the program's alone; a failed build shows its whole log and starts
-# nothing; it leaves no scratch file.
+# nothing; without cmake, or with one older than 3.25, it stops before
+# building, in a line that says why; it leaves no scratch file.
 load comune
 
 
@@ -39,5 +40,20 @@ esac'
     [ "$status" -ne 0 ]
     [ -z "$output" ]
     [[ "$stderr" == *"main.cpp:1: error: prima riga"*"seconda riga"*"terza riga"* ]]
+    pulito
+}
+
+@test "without cmake, or with one older than 3.25, it stops before building, saying why" {
+    senza 'apt*' cmake
+    run --separate-stderr sh "$copia/scripts/run"
+    [ "$status" -ne 0 ]
+    [ -z "$output" ]
+    [[ "$stderr" == "quarvelo: missing cmake; README.md (Install) says how to get it" ]]
+    finto cmake 'echo "cmake version 3.22.1"'
+    run --separate-stderr sh "$copia/scripts/run"
+    [ "$status" -eq 1 ]
+    [ -z "$output" ]
+    [ "$stderr" = "quarvelo: found cmake 3.22.1, but the build needs 3.25 or later; README.md (Install) says how to get it" ]
+    [ ! -e "$copia/build" ]
     pulito
 }
