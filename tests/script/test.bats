@@ -41,7 +41,7 @@ setup() {
 cat >"$2" <<XML
 <testsuite tests="3" skipped="2">
 	<testcase name="dialogo.Uno" status="run"><system-out>[ OK ]</system-out></testcase>
-	<testcase name="dialogo.Due" status="notrun">
+	<testcase name="Casi/dialogo.Due  # GetParam() = due" status="notrun">
 		<skipped message="Skip regular expression found in output"/>
 		<system-out>[ RUN      ] dialogo.Due
 dialogo_test.cpp:9: Skipped
@@ -61,7 +61,7 @@ echo "100% tests passed, 0 tests failed out of 3"'
     run sh "$copia/scripts/test" gcc
     [ "$status" -eq 0 ]
     [[ "${lines[0]}" == "gcc: 1 tests passed, 2 skipped ("*" s)" ]]
-    [ "${lines[-3]}" = 'skipped: dialogo.Due: non qui: manca "qualcosa" & altro' ]
+    [ "${lines[-3]}" = 'skipped: Casi/dialogo.Due: non qui: manca "qualcosa" & altro' ]
     [ "${lines[-2]}" = "skipped: windows.finestra: senza wine" ]
     [ "${lines[-1]}" = "quarvelo: 1 passed, 2 skipped" ]
     pulito
