@@ -105,9 +105,10 @@ bool leggiDisponibile(int fd, std::string& letto)
     }
 }
 
-bool iniziaCon(const std::string& testo, const std::string& inizio)
+// Whether `parte` is the start of `tutto`.
+bool eInizioDi(const std::string& parte, const std::string& tutto)
 {
-    return inizio.size() >= testo.size() && inizio.compare(0, testo.size(), testo) == 0;
+    return tutto.size() >= parte.size() && tutto.compare(0, parte.size(), parte) == 0;
 }
 
 } // namespace
@@ -344,7 +345,7 @@ int processo::attendi(int fd, std::string& letto, const std::string& atteso)
     for (;;) {
         const std::size_t prima = letto.size();
         aperto = aperto && leggiDisponibile(fd, letto);
-        if (!iniziaCon(letto, atteso)) {
+        if (!eInizioDi(letto, atteso)) {
             ::kill(figlio, SIGKILL);
             attendiFiglio(figlio);
             // A test shows what differs, not all that a loop wrote after it.
@@ -364,7 +365,7 @@ int processo::attendi(int fd, std::string& letto, const std::string& atteso)
             if (aperto) {
                 leggiDisponibile(fd, letto);
             }
-            return iniziaCon(letto, atteso) ? nonFermato(esitoDi(stato)) : -1;
+            return eInizioDi(letto, atteso) ? nonFermato(esitoDi(stato)) : -1;
         }
         if (finito < 0 && errno != EINTR) {
             fallisci("waitpid");
