@@ -8,7 +8,6 @@
 #include <stdexcept>
 #include <string>
 #include <system_error>
-#include <thread>
 #include <utility>
 
 #include <fcntl.h>
@@ -50,40 +49,6 @@ int attendiFiglio(pid_t figlio)
         }
     }
     return esitoDi(stato);
-}
-
-// Kills the child `figlio`, which is still running after `secondi`, and
-// tells the test so.
-[[noreturn]] void uccidiDopo(pid_t figlio, int secondi)
-{
-    ::kill(figlio, SIGKILL);
-    attendiFiglio(figlio);
-    throw std::runtime_error("quarvelo had not ended after " + std::to_string(secondi) +
-                             " s, and was killed");
-}
-
-// The exit status of the child `figlio`, waited for at most `secondi`: a
-// child still running then is killed, and the test is told so, rather than
-// left spinning behind a test that its time limit ends.
-int attendiFiglioEntro(pid_t figlio, int secondi)
-{
-    const auto limite = std::chrono::steady_clock::now() + std::chrono::seconds(secondi);
-    auto pausa = std::chrono::milliseconds(1);
-    for (;;) {
-        int stato = 0;
-        const pid_t finito = ::waitpid(figlio, &stato, WNOHANG);
-        if (finito == figlio) {
-            return esitoDi(stato);
-        }
-        if (finito < 0 && errno != EINTR) {
-            fallisci("waitpid");
-        }
-        if (std::chrono::steady_clock::now() > limite) {
-            uccidiDopo(figlio, secondi);
-        }
-        std::this_thread::sleep_for(pausa);
-        pausa = std::min(pausa * 2, std::chrono::milliseconds(50));
-    }
 }
 
 // Appends to `letto` what the non-blocking `fd` holds now; false once its
@@ -326,22 +291,23 @@ processo::~processo()
 
 int processo::attendi()
 {
-    const pid_t figlio = pid;
-    pid = -1;
-    return nonFermato(attendiFiglioEntro(figlio, QUARVELO_ATTESA_MASSIMA));
+    std::string niente;
+    return attendi(-1, niente, niente);
 }
 
 int processo::attendi(int fd, std::string& letto, const std::string& atteso)
 {
     const pid_t figlio = pid;
     pid = -1;
-    if (::fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
+    if (fd >= 0 && ::fcntl(fd, F_SETFL, O_NONBLOCK) != 0) {
         fallisci("fcntl");
     }
+    // A child still running then is killed, and the test told so, rather
+    // than left spinning behind a test that its time limit ends.
     const auto limite =
         std::chrono::steady_clock::now() + std::chrono::seconds(QUARVELO_ATTESA_MASSIMA);
     auto pausa = std::chrono::milliseconds(1);
-    bool aperto = true;
+    bool aperto = fd >= 0;
     for (;;) {
         const std::size_t prima = letto.size();
         aperto = aperto && leggiDisponibile(fd, letto);
@@ -371,11 +337,16 @@ int processo::attendi(int fd, std::string& letto, const std::string& atteso)
             fallisci("waitpid");
         }
         if (std::chrono::steady_clock::now() > limite) {
-            uccidiDopo(figlio, QUARVELO_ATTESA_MASSIMA);
+            ::kill(figlio, SIGKILL);
+            attendiFiglio(figlio);
+            throw std::runtime_error("quarvelo had not ended after " +
+                                     std::to_string(QUARVELO_ATTESA_MASSIMA) +
+                                     " s, and was killed");
         }
         pausa = letto.size() > prima ? std::chrono::milliseconds(1)
                                      : std::min(pausa * 2, std::chrono::milliseconds(50));
-        // Wakes as soon as more output comes, or the pipe closes.
+        // Wakes as soon as more output comes, or the pipe closes; with no
+        // pipe to watch, a pause.
         pollfd p{fd, POLLIN, 0};
         ::poll(&p, aperto ? 1 : 0, static_cast<int>(pausa.count()));
     }
