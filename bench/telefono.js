@@ -2,21 +2,23 @@
 // node bench/telefono.js SITE [RUNS]: the site (build/web/sito) as a student
 // meets it on a cheap phone, served on the loopback with validators as a
 // static host serves it, in headless Chromium with a phone's screen: the
-// time from opening to the first prompt on screen, and to the program
-// waiting for input, on a first visit at slow 3G (400 kbit/s, 400 ms) and
-// fast 3G (1.6 Mbit/s, 150 ms) with the processor slowed 4 and 6 times,
-// served plainly and compressed (gzip, as the docs advise hosts), and on a
-// repeat visit with no network; each beside a page of the same text alone,
-// in alternating runs (RUNS, 7 by default). Prints the medians and their
-// ratios, then the requests and bytes of one first visit as the server
-// counted them, the offline copy included, against the site's own bytes
-// (target: at most 1.15 times).
+// time from opening to the first frame on screen that shows the prompt,
+// and to the program waiting for input, on a first visit at slow 3G
+// (400 kbit/s, 400 ms) and fast 3G (1.6 Mbit/s, 150 ms) with the processor
+// slowed 4 and 6 times, served plainly and compressed (gzip, as the docs
+// advise hosts), and on a repeat visit with no network; each beside a page
+// of the same text alone, in alternating runs (RUNS, 7 by default). Prints
+// the medians and their ratios, every run, and the targets for a first
+// visit at slow 3G with the processor slowed 4 times: the prompt on screen
+// at most 1.15 times the text alone, and, served plainly, before the page
+// and its scripts had all arrived in every run. Then the requests and bytes
+// of one first visit as the server counted them, the offline copy
+// included, against the site's own bytes (target: at most 1.15 times).
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
 const fs = require("node:fs");
 const path = require("node:path");
 const { lanciaChromium, mediana } = require("./comune.js");
 const { sitoServito } = require("../web/test/servitore.js");
-const { DOMANDA } = require("../web/test/modello.js");
 
 const [sito, quante = "7"] = process.argv.slice(2);
 const giri = Number(quante);
@@ -36,54 +38,65 @@ const lentezze = [4, 6];
 // page of text that it is set beside.
 const senzaLimiti = { latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
 
-// Run before any script of a page: the time of the first frame that shows
-// the prompt, checked after the frame's own callbacks, as a task posted
-// from the frame runs after them.
-const osserva = (domanda) => {
-  const guarda = (quando) => {
-    const dopo = new MessageChannel();
-    dopo.port1.onmessage = () => {
-      if (document.body?.textContent.includes(domanda)) {
-        window.__vista = quando;
-      } else {
-        requestAnimationFrame(guarda);
-      }
-    };
-    dopo.port2.postMessage(0);
-  };
-  requestAnimationFrame(guarda);
+// The prompt's element carries this mark for Element Timing, whose entry
+// gives the time at which the first frame that painted its text was
+// presented: what the user sees, not when the text was in the document. The
+// mark is the one change made to the copy of the site that is served.
+const MARCA = "primo-schermo";
+const marcata = (html, tag) => {
+  const con = html.replace(tag, `${tag} elementtiming="${MARCA}"`);
+  if (con === html) {
+    throw new Error(`no ${tag} to mark for Element Timing`);
+  }
+  return con;
 };
+
+// What the page recorded, read once it has loaded: when the prompt was on
+// screen, when the program waited for input, and when the last byte of the
+// page and its scripts had arrived.
+const MISURA = `(() => {
+  const osservatore = new PerformanceObserver(() => {});
+  osservatore.observe({ type: "element", buffered: true });
+  const dipinto = osservatore.takeRecords().find((e) => e.identifier === "${MARCA}");
+  osservatore.disconnect();
+  const script = performance.getEntriesByType("resource").filter((r) => r.initiatorType === "script");
+  return {
+    tempo: dipinto ? dipinto.renderTime : null,
+    pronto: performance.getEntriesByName("quarvelo-pronto")[0]?.startTime ?? null,
+    arrivata: Math.max(...[...performance.getEntriesByType("navigation"), ...script].map((r) => r.responseEnd)),
+  };
+})()`;
 
 // Opens `indirizzo` in a new page of `contesto`, with the network `rete`
 // and the processor slowed `cpu` times; the times in ms to the prompt on
-// screen and to the program waiting for input (for a page of text alone,
-// the same).
+// screen, to the program waiting for input (for a page of text alone, the
+// prompt's again) and to the last byte of the page and its scripts. Nothing
+// is run in the page until it has loaded: a driver's script evaluated
+// during the load (Playwright's own, for waitForFunction, took 230 ms of a
+// processor slowed 4 times) can hold the first paint back.
 async function apri(contesto, indirizzo, rete, cpu, programma) {
   const pag = await contesto.newPage();
   const cdp = await contesto.newCDPSession(pag);
   await cdp.send("Network.enable");
   await cdp.send("Network.emulateNetworkConditions", { offline: false, ...rete });
   await cdp.send("Emulation.setCPUThrottlingRate", { rate: cpu });
-  await pag.goto(indirizzo, { waitUntil: "commit" });
-  const [tempo, pronto] = await (
-    await pag.waitForFunction(
-      (conProgramma) => {
-        const segno = performance.getEntriesByName("quarvelo-pronto")[0];
-        return window.__vista && (!conProgramma || segno) && [window.__vista, conProgramma ? segno.startTime : window.__vista];
-      },
-      programma,
-      { polling: 50, timeout: 60000 },
-    )
-  ).jsonValue();
-  await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
-  return { pag, tempo, pronto };
+  await pag.goto(indirizzo, { waitUntil: "load", timeout: 60000 });
+  const scadenza = Date.now() + 60000;
+  for (;;) {
+    const { result } = await cdp.send("Runtime.evaluate", { expression: MISURA, returnByValue: true });
+    const { tempo, pronto, arrivata } = result.value;
+    if (tempo !== null && (!programma || pronto !== null)) {
+      await cdp.send("Emulation.setCPUThrottlingRate", { rate: 1 });
+      return { pag, tempo, pronto: programma ? pronto : tempo, arrivata };
+    }
+    if (Date.now() > scadenza) {
+      throw new Error(`${indirizzo}: no prompt on screen${programma ? " or no program waiting" : ""} after 60 s`);
+    }
+    await new Promise((r) => setTimeout(r, 100));
+  }
 }
 
-async function nuovoContesto(browser) {
-  const contesto = await browser.newContext(telefono);
-  await contesto.addInitScript(osserva, DOMANDA);
-  return contesto;
-}
+const nuovoContesto = (browser) => browser.newContext(telefono);
 
 // Once the worker controls the page, the offline copy is whole.
 const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.controller, null, { timeout: 60000 });
@@ -93,6 +106,8 @@ const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.c
   const copia = sitoServito(sito);
   const { cartella, server } = copia;
   const byteSito = server.byteCartella();
+  const indice = path.join(cartella, "index.html");
+  fs.writeFileSync(indice, marcata(fs.readFileSync(indice, "utf8"), '<div id="trascrizione"'));
   await server.avvia();
   const base = server.indirizzo;
   const browser = await lanciaChromium();
@@ -106,19 +121,23 @@ const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.c
     const sicuro = testo.replace(/&/g, "&amp;").replace(/</g, "&lt;");
     fs.writeFileSync(
       path.join(cartella, "testo.html"),
-      '<!DOCTYPE html>\n<html lang="it">\n<head><meta charset="utf-8"><meta name="viewport" content="width=device-width">' +
-        `<title>quarvelo</title></head>\n<body><pre style="white-space: pre-wrap">${sicuro}</pre></body>\n</html>\n`,
+      marcata(
+        '<!DOCTYPE html>\n<html lang="it">\n<head><meta charset="utf-8"><meta name="viewport" content="width=device-width">' +
+          `<title>quarvelo</title></head>\n<body><pre style="white-space: pre-wrap">${sicuro}</pre></body>\n</html>\n`,
+        "<pre",
+      ),
     );
   }
   const byteTesto = fs.statSync(path.join(cartella, "testo.html")).size;
 
-  // Each scenario's times: the site's prompt on screen and its program
-  // ready, and its text alone on screen.
+  // Each scenario's times: the site's prompt on screen, its program ready
+  // and its page's last byte, and its text alone on screen.
   const tempi = {};
   const segna = (nome, sito, testo) => {
-    tempi[nome] ??= { prompt: [], pronto: [], testo: [] };
+    tempi[nome] ??= { prompt: [], pronto: [], arrivata: [], testo: [] };
     tempi[nome].prompt.push(sito.tempo);
     tempi[nome].pronto.push(sito.pronto);
+    tempi[nome].arrivata.push(sito.arrivata);
     tempi[nome].testo.push(testo.tempo);
   };
   const primeVisite = {};
@@ -160,29 +179,51 @@ const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.c
   await server.ferma();
   copia.rimuovi();
 
+  const esito = (ok) => (ok ? "met" : "MISSED");
+  const ms = (t) => t.toFixed(0);
   console.log(`the site: ${byteSito} bytes; the page of its text alone: ${byteTesto} bytes`);
   console.log(`phone profile, ${giri} alternating runs each, medians in ms (fastest to slowest):`);
-  console.log("  on screen: open to the first prompt on screen; ready: open to the program waiting for input");
-  const giro = (t) => `${mediana(t).toFixed(0)} (${Math.min(...t).toFixed(0)}-${Math.max(...t).toFixed(0)})`;
+  console.log("  on screen: open to the first frame on screen that shows the prompt; ready: open to the program");
+  console.log("  waiting for input; early: the runs whose prompt was on screen before the page and its scripts");
+  console.log("  had all arrived");
+  const giro = (t) => `${ms(mediana(t))} (${ms(Math.min(...t))}-${ms(Math.max(...t))})`;
   const colonna = 42;
   const largo = 18;
   console.log(
-    `  ${"scenario".padEnd(colonna)} ${"site on screen".padEnd(largo)} ${"site ready".padEnd(largo)} ${"text alone".padEnd(largo)} ratios`,
+    `  ${"scenario".padEnd(colonna)} ${"site on screen".padEnd(largo)} ${"site ready".padEnd(largo)} ${"text alone".padEnd(largo)} ${"ratios".padEnd(11)} early`,
   );
   const righe = Object.entries(tempi).sort(([a], [b]) => a.startsWith("repeat") - b.startsWith("repeat"));
-  for (const [nome, { prompt, pronto, testo }] of righe) {
+  const presto = ({ prompt, arrivata }) => prompt.filter((t, i) => t < arrivata[i]).length;
+  for (const [nome, serie] of righe) {
+    const { prompt, pronto, testo } = serie;
     const rapporti = [prompt, pronto].map((t) => (mediana(t) / mediana(testo)).toFixed(2)).join(", ");
+    const primi = nome.startsWith("first") ? `${presto(serie)} of ${prompt.length}` : "";
     console.log(
-      `  ${nome.padEnd(colonna)} ${giro(prompt).padEnd(largo)} ${giro(pronto).padEnd(largo)} ${giro(testo).padEnd(largo)} ${rapporti}`,
+      `  ${nome.padEnd(colonna)} ${giro(prompt).padEnd(largo)} ${giro(pronto).padEnd(largo)} ${giro(testo).padEnd(largo)} ${rapporti.padEnd(11)} ${primi}`,
     );
   }
+  console.log("each run in order, in ms: site on screen / text alone on screen");
+  for (const [nome, { prompt, testo }] of righe) {
+    console.log(`  ${nome}: ${prompt.map((t, i) => `${ms(t)}/${ms(testo[i])}`).join(" ")}`);
+  }
+  // The targets, on the slowest network with the processor slowed 4 times.
+  const profilo = `first visit, slow 3G, CPU x${lentezze[0]}`;
+  const mirate = righe.filter(([nome]) => nome.startsWith(profilo));
+  const [peggiore, rapporto] = mirate
+    .map(([nome, { prompt, testo }]) => [nome, mediana(prompt) / mediana(testo)])
+    .reduce((a, b) => (b[1] > a[1] ? b : a));
+  console.log(
+    `${profilo}, plainly and compressed: the prompt on screen at most 1.15 times the text alone: ${esito(rapporto <= 1.15)} (at most ${rapporto.toFixed(2)}, ${peggiore})`,
+  );
+  const piana = tempi[profilo];
+  console.log(`${profilo}, plainly: the prompt on screen early in every run: ${esito(presto(piana) === giri)} (${presto(piana)} of ${giri})`);
   for (const [modo, visita] of Object.entries(primeVisite)) {
     const inviati = visita.reduce((n, r) => n + r.byte, 0);
     console.log(`one first visit (slow 3G, CPU x${lentezze[0]}, ${modo}), as the server counted it: ${visita.length} requests, ${inviati} bytes`);
     console.log(`  ${visita.map((r) => `${r.percorso} ${r.stato} ${r.byte}`).join(", ")}`);
     if (modo === "plain") {
-      const rapporto = inviati / byteSito;
-      console.log(`  ${rapporto.toFixed(2)} times the site's bytes; target <= 1.15 ${rapporto <= 1.15 ? "met" : "MISSED"}`);
+      const volte = inviati / byteSito;
+      console.log(`  ${volte.toFixed(2)} times the site's bytes; target <= 1.15 ${esito(volte <= 1.15)}`);
     }
   }
 })().catch((e) => {
