@@ -1,7 +1,7 @@
 "use strict";
 // What the page's benchmarks share: headless Chromium, started as the
 // page's tests start it, a scratch folder for the page each compares
-// against, and the median.
+// against, the median, and how a target fared.
 const fs = require("node:fs");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
@@ -29,4 +29,6 @@ const mediana = (tempi) => {
   return ordinati.length % 2 ? ordinati[m] : (ordinati[m - 1] + ordinati[m]) / 2;
 };
 
-module.exports = { lanciaChromium, paginaProvvisoria, mediana };
+const esito = (ok) => (ok ? "met" : "MISSED");
+
+module.exports = { lanciaChromium, paginaProvvisoria, mediana, esito };

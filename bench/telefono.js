@@ -17,7 +17,7 @@
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
 const fs = require("node:fs");
 const path = require("node:path");
-const { lanciaChromium, mediana } = require("./comune.js");
+const { lanciaChromium, mediana, esito } = require("./comune.js");
 const { sitoServito } = require("../web/test/servitore.js");
 
 const [sito, quante = "7"] = process.argv.slice(2);
@@ -34,6 +34,7 @@ const reti = {
   "fast 3G": { latency: 150, downloadThroughput: kbit(1600), uploadThroughput: kbit(750) },
 };
 const lentezze = [4, 6];
+const primaVisita = (nomeRete, cpu, compresso) => `first visit, ${nomeRete}, CPU x${cpu}${compresso ? ", gzip" : ""}`;
 // The loopback as it is: the repeat visit, whose server is gone, and the
 // page of text that it is set beside.
 const senzaLimiti = { latency: 0, downloadThroughput: -1, uploadThroughput: -1 };
@@ -146,7 +147,7 @@ const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.c
       server.comprimi = compresso;
       for (const [nomeRete, rete] of Object.entries(reti)) {
         for (const cpu of lentezze) {
-          const nome = `first visit, ${nomeRete}, CPU x${cpu}${compresso ? ", gzip" : ""}`;
+          const nome = primaVisita(nomeRete, cpu, compresso);
           server.risposte = [];
           const contesto = await nuovoContesto(browser);
           const sito = await apri(contesto, base, rete, cpu, true);
@@ -179,7 +180,6 @@ const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.c
   await server.ferma();
   copia.rimuovi();
 
-  const esito = (ok) => (ok ? "met" : "MISSED");
   const ms = (t) => t.toFixed(0);
   console.log(`the site: ${byteSito} bytes; the page of its text alone: ${byteTesto} bytes`);
   console.log(`phone profile, ${giri} alternating runs each, medians in ms (fastest to slowest):`);
@@ -207,16 +207,15 @@ const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.c
     console.log(`  ${nome}: ${prompt.map((t, i) => `${ms(t)}/${ms(testo[i])}`).join(" ")}`);
   }
   // The targets, on the slowest network with the processor slowed 4 times.
-  const profilo = `first visit, slow 3G, CPU x${lentezze[0]}`;
-  const mirate = righe.filter(([nome]) => nome.startsWith(profilo));
-  const [peggiore, rapporto] = mirate
-    .map(([nome, { prompt, testo }]) => [nome, mediana(prompt) / mediana(testo)])
+  const profilo = primaVisita("slow 3G", lentezze[0], false);
+  const [peggiore, rapporto] = [profilo, primaVisita("slow 3G", lentezze[0], true)]
+    .map((nome) => [nome, mediana(tempi[nome].prompt) / mediana(tempi[nome].testo)])
     .reduce((a, b) => (b[1] > a[1] ? b : a));
   console.log(
     `${profilo}, plainly and compressed: the prompt on screen at most 1.15 times the text alone: ${esito(rapporto <= 1.15)} (at most ${rapporto.toFixed(2)}, ${peggiore})`,
   );
-  const piana = tempi[profilo];
-  console.log(`${profilo}, plainly: the prompt on screen early in every run: ${esito(presto(piana) === giri)} (${presto(piana)} of ${giri})`);
+  const presti = presto(tempi[profilo]);
+  console.log(`${profilo}, plainly: the prompt on screen early in every run: ${esito(presti === giri)} (${presti} of ${giri})`);
   for (const [modo, visita] of Object.entries(primeVisite)) {
     const inviati = visita.reduce((n, r) => n + r.byte, 0);
     console.log(`one first visit (slow 3G, CPU x${lentezze[0]}, ${modo}), as the server counted it: ${visita.length} requests, ${inviati} bytes`);

@@ -13,7 +13,7 @@
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
 const fs = require("node:fs");
 const { pathToFileURL } = require("node:url");
-const { lanciaChromium, paginaProvvisoria, mediana } = require("./comune.js");
+const { lanciaChromium, paginaProvvisoria, mediana, esito } = require("./comune.js");
 const { DOMANDA, INIZIO } = require("../web/test/modello.js");
 
 const [pagina, quante = "10"] = process.argv.slice(2);
@@ -61,7 +61,7 @@ async function primoPrompt(browser, file, conProgramma) {
   await contesto.addInitScript(osserva, DOMANDA);
   const pag = await contesto.newPage();
   await pag.goto(pathToFileURL(file).href, { waitUntil: "load" });
-  const esito = await pag.waitForFunction(
+  const risultato = await pag.waitForFunction(
     (programma) => {
       const dipinto = performance.getEntriesByName("first-contentful-paint")[0];
       const segno = performance.getEntriesByName("quarvelo-pronto")[0];
@@ -79,7 +79,7 @@ async function primoPrompt(browser, file, conProgramma) {
     conProgramma,
     { polling: 20 },
   );
-  const { prima, tempo, pronto, scritto } = await esito.jsonValue();
+  const { prima, tempo, pronto, scritto } = await risultato.jsonValue();
   await contesto.close();
   if (prima > 0) {
     throw new Error(`${file}: ${prima} frames came before the prompt, so the first paint is not the prompt's`);
@@ -95,8 +95,6 @@ function senzaScript(html) {
   }
   return copia;
 }
-
-const esito = (ok) => (ok ? "met" : "MISSED");
 
 (async () => {
   const html = fs.readFileSync(pagina, "utf8");
