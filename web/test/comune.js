@@ -255,13 +255,20 @@ const controllata = (d) =>
   attendi(d, "String(Boolean(navigator.serviceWorker && navigator.serviceWorker.controller))", /^true$/);
 
 // What a first visit cost the server, once the worker controls the page:
-// the page must have been sent once (the offline copy revalidates what the
-// browser already has), and all of it, the offline copy included, at most
-// 1.15 times the site's own bytes.
+// the page must have been sent, and no file twice (the offline copy
+// revalidates what the browser already has), and all of it, the offline
+// copy included, at most 1.15 times the site's own bytes.
 function primaVisitaLeggera(server) {
   const elenco = JSON.stringify(server.risposte);
-  const pagine = server.risposte.filter((r) => /^\/(index\.html)?$/.test(r.percorso) && r.stato === 200);
-  assert.equal(pagine.length, 1, `the page was sent ${pagine.length} times: ${elenco}`);
+  const volte = {};
+  for (const { percorso, stato } of server.risposte.filter((r) => r.stato === 200)) {
+    const file = percorso.replace(/\/$/, "/index.html");
+    volte[file] = (volte[file] ?? 0) + 1;
+  }
+  assert.equal(volte["/index.html"], 1, `the page was sent ${volte["/index.html"] ?? 0} times: ${elenco}`);
+  for (const [file, n] of Object.entries(volte)) {
+    assert.equal(n, 1, `${file} was sent ${n} times: ${elenco}`);
+  }
   const cartella = server.byteCartella();
   const inviati = server.risposte.reduce((n, r) => n + r.byte, 0);
   assert.ok(inviati <= 1.15 * cartella, `${inviati} bytes sent for a site of ${cartella}: ${elenco}`);
