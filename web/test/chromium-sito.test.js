@@ -121,6 +121,11 @@ c.prova("the site: installable, a light first visit, a whole dialogue online and
   let ricariche = 0;
   while ((await d.valuta("document.querySelector('h1').textContent")) !== "quarvelo nuovo") {
     assert.ok(ricariche < 2, "the new version did not show within two reloads");
+    if (ricariche > 0) {
+      // The copy is refreshed behind the load that showed the old page: a
+      // student's next load comes seconds later, a test's at once.
+      await c.attendi(d, "caches.match('./').then((r) => (r ? r.text() : '')).then((t) => String(t.includes('quarvelo nuovo')))", /^true$/);
+    }
     await pag.reload();
     ricariche += 1;
   }
