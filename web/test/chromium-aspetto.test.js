@@ -43,6 +43,34 @@ for (const [profilo, mostrato, nascosto] of [
     }));
 }
 
+// Each font face the page draws with is a font file found, read and set up
+// in its first layout, and on a slow phone each holds the prompt's first
+// paint back: the page draws all its text, a typed line too, in one face.
+for (const profilo of ["scrivania", "telefono"]) {
+  c.prova(`the page draws all its text in one font face, ${profilo}`, () =>
+    sullaPagina(profilo, async (d) => {
+      await d.cdp.send("Input.insertText", { text: "una riga àè" });
+      await d.cdp.send("DOM.enable");
+      await d.cdp.send("CSS.enable");
+      const { root } = await d.cdp.send("DOM.getDocument", { depth: -1, pierce: true });
+      // Each face, and the elements drawn in it.
+      const facce = {};
+      const visita = async (nodo) => {
+        if (nodo.nodeType === 1 /* an element */) {
+          const { fonts } = await d.cdp.send("CSS.getPlatformFontsForNode", { nodeId: nodo.nodeId });
+          for (const { postScriptName } of fonts) {
+            (facce[postScriptName] ??= []).push(nodo.localName);
+          }
+        }
+        for (const figlio of [...(nodo.children ?? []), ...(nodo.shadowRoots ?? [])]) {
+          await visita(figlio);
+        }
+      };
+      await visita(root);
+      assert.equal(Object.keys(facce).length, 1, JSON.stringify(facce));
+    }));
+}
+
 
 c.prova("a tap anywhere on the console puts the keyboard in the field", () =>
   sullaPagina("telefono", async (d) => {
