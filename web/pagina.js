@@ -1,4 +1,18 @@
 "use strict";
+// Calls `fai` once the page has been painted: at once if it has.
+const dopoIlPrimoQuadro = (fai) => {
+  if (performance.getEntriesByType("paint").length > 0) {
+    fai();
+  } else {
+    // A task posted from a frame's callbacks runs after its paint.
+    requestAnimationFrame(() => {
+      const canale = new MessageChannel();
+      canale.port1.onmessage = () => fai();
+      canale.port2.postMessage(0);
+    });
+  }
+};
+
 // The page's console: a transcript of everything the program writes, and a
 // native text field for the line being typed, so that every way a browser
 // delivers text (keys, input methods, dictation, a phone's keyboard, paste,
@@ -6,8 +20,11 @@
 // WebAssembly; every start is a fresh instance, so "Ricomincia" begins again
 // from the title as a new process would. The page comes with the program's
 // first screen already in its transcript, and its field takes what is typed
-// before the program is up, as a terminal keeps what is typed ahead.
-(() => {
+// before the program is up, as a terminal keeps what is typed ahead. With
+// the whole page at hand a browser may run this script before it paints
+// that screen, which needs none of it: the console is set up after the
+// paint, and takes what was typed meanwhile from its field.
+dopoIlPrimoQuadro(() => {
   const consolle = document.getElementById("console");
   const trascrizione = document.getElementById("trascrizione");
   const campo = document.getElementById("riga");
@@ -195,20 +212,6 @@
     }
   };
 
-  // Calls `fai` once the page has been painted: at once if it has.
-  const dopoIlPrimoQuadro = (fai) => {
-    if (performance.getEntriesByType("paint").length > 0) {
-      fai();
-    } else {
-      // A task posted from a frame's callbacks runs after its paint.
-      requestAnimationFrame(() => {
-        const canale = new MessageChannel();
-        canale.port1.onmessage = fai;
-        canale.port2.postMessage(0);
-      });
-    }
-  };
-
   function avvia() {
     // `ascoltata`: the user has sent something to this run, so what the
     // program writes next answers it and is announced. What it writes at
@@ -286,57 +289,44 @@
     const nonParte = (errore) => finita(`Il programma non si avvia: ${errore}`);
     corrente = esecuzione;
     campo.readOnly = false;
-    const parti = () => {
-      // Ended before it started (Ctrl-C, Ricomincia).
-      if (!esecuzione.attiva) {
-        return;
-      }
-      creaQuarvelo({
-        // A run that has ended, as after Ricomincia, is left waiting for
-        // good, not reading what was pasted into it.
-        leggiIngresso: (quanti) => {
-          verifica();
-          esecuzione.inAttesa();
-          if (daSegnare) {
-            // For whoever times the page: the program waits for input.
-            performance.mark("quarvelo-pronto");
-            daSegnare = false;
-          }
-          // A program about to wait for the user shows what it wrote now,
-          // not a frame later: its prompt is then in the first frame that
-          // can show it.
-          if (!esecuzione.ingresso.pronto()) {
-            mostra();
-          }
-          return esecuzione.attiva ? leggi(esecuzione.ingresso, quanti) : new Promise(() => {});
-        },
-        print: stampa,
-        printErr: stampa,
-        onExit: (codice) => finita(`Programma terminato (stato di uscita ${codice}).`),
-        onAbort: (motivo) => finita(`Programma terminato per un errore: ${motivo}`),
-        // Each run is a new instance of the module compiled once. It is
-        // handed over once the glue's own script has run to its end (its
-        // last lines add the hook that ends the run).
-        instantiateWasm: (importazioni, ricevi) => {
-          try {
-            const istanza = new WebAssembly.Instance(programma(), importazioni);
-            // Until now the status line has said that the program is loading.
-            mostraStato("Programma in esecuzione.");
-            queueMicrotask(() => ricevi(istanza));
-          } catch (errore) {
-            nonParte(errore);
-          }
-          return {};
-        },
-      }).catch(nonParte);
-    };
-    if (primo) {
-      // The first screen needs no program: compiling and running it waits
-      // until that screen has been painted.
-      dopoIlPrimoQuadro(parti);
-    } else {
-      parti();
-    }
+    creaQuarvelo({
+      // A run that has ended, as after Ricomincia, is left waiting for
+      // good, not reading what was pasted into it.
+      leggiIngresso: (quanti) => {
+        verifica();
+        esecuzione.inAttesa();
+        if (daSegnare) {
+          // For whoever times the page: the program waits for input.
+          performance.mark("quarvelo-pronto");
+          daSegnare = false;
+        }
+        // A program about to wait for the user shows what it wrote now,
+        // not a frame later: its prompt is then in the first frame that
+        // can show it.
+        if (!esecuzione.ingresso.pronto()) {
+          mostra();
+        }
+        return esecuzione.attiva ? leggi(esecuzione.ingresso, quanti) : new Promise(() => {});
+      },
+      print: stampa,
+      printErr: stampa,
+      onExit: (codice) => finita(`Programma terminato (stato di uscita ${codice}).`),
+      onAbort: (motivo) => finita(`Programma terminato per un errore: ${motivo}`),
+      // Each run is a new instance of the module compiled once. It is
+      // handed over once the glue's own script has run to its end (its
+      // last lines add the hook that ends the run).
+      instantiateWasm: (importazioni, ricevi) => {
+        try {
+          const istanza = new WebAssembly.Instance(programma(), importazioni);
+          // Until now the status line has said that the program is loading.
+          mostraStato("Programma in esecuzione.");
+          queueMicrotask(() => ricevi(istanza));
+        } catch (errore) {
+          nonParte(errore);
+        }
+        return {};
+      },
+    }).catch(nonParte);
   }
 
   // Shows what the user typed, as a terminal echoes it.
@@ -522,4 +512,4 @@
       daiIlCampo();
     }
   });
-})();
+});
