@@ -99,8 +99,12 @@ async function apri(contesto, indirizzo, rete, cpu, programma) {
 
 const nuovoContesto = (browser) => browser.newContext(telefono);
 
-// Once the worker controls the page, the offline copy is whole.
-const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.controller, null, { timeout: 60000 });
+// Once the worker controls the page, the offline copy is whole; then time
+// for what the worker may still fetch behind the page.
+const copiaFatta = async (pag) => {
+  await pag.waitForFunction(() => navigator.serviceWorker?.controller, null, { timeout: 60000 });
+  await new Promise((r) => setTimeout(r, 500));
+};
 
 (async () => {
   // The site and, once known, the page of its text, in one folder of their own.
@@ -118,6 +122,9 @@ const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.c
     const contesto = await nuovoContesto(browser);
     const { pag } = await apri(contesto, base, senzaLimiti, 1, true);
     const testo = await pag.evaluate(() => document.body.innerText);
+    // Its worker's copy is made before the context goes: the requests it
+    // makes would otherwise be counted in the first visit below.
+    await copiaFatta(pag);
     await contesto.close();
     const sicuro = testo.replace(/&/g, "&amp;").replace(/</g, "&lt;");
     fs.writeFileSync(
@@ -152,8 +159,6 @@ const copiaFatta = (pag) => pag.waitForFunction(() => navigator.serviceWorker?.c
           const contesto = await nuovoContesto(browser);
           const sito = await apri(contesto, base, rete, cpu, true);
           await copiaFatta(sito.pag);
-          // Time for what the worker may still fetch behind the page.
-          await new Promise((r) => setTimeout(r, 500));
           if (nomeRete === "slow 3G" && cpu === lentezze[0]) {
             primeVisite[compresso ? "gzip" : "plain"] ??= server.risposte.map((r) => ({ ...r }));
           }
