@@ -58,6 +58,11 @@ trap 'exit 143' TERM
 # A home of its own: Orca's and the browsers' settings start from nothing.
 HOME=$scratch/casa
 mkdir -p "$HOME"
+# And temporary files of its own: a browser ended outright leaves its lock
+# folder behind, and the sound library its own.
+TMPDIR=$scratch/tmp
+mkdir "$TMPDIR"
+export TMPDIR
 export HOME
 export GNOME_ACCESSIBILITY=1
 /usr/libexec/at-spi-bus-launcher --launch-immediately >/dev/null 2>&1 &
