@@ -500,8 +500,9 @@ dopoIlPrimoQuadro(() => {
   });
 
   avvia();
-  // What was typed before this script ran went into the field, line ends
-  // and all: the field has had the keys since the first paint (autofocus).
+  // What was typed before the console was set up went into the field,
+  // line ends and all: the field has had the keys since the first paint
+  // (autofocus).
   if (campo.value !== "") {
     separa(campo.value, campo.value.length - campo.selectionEnd);
   }

@@ -71,7 +71,6 @@ for (const profilo of ["scrivania", "telefono"]) {
     }));
 }
 
-
 c.prova("a tap anywhere on the console puts the keyboard in the field", () =>
   sullaPagina("telefono", async (d) => {
     await d.pag.tap("h1");
