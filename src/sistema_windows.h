@@ -54,7 +54,7 @@ public:
         if (n == 0) {
             return {lettura::tipo::fine};
         }
-        aCapo = dove[n - 1] == '\n';
+        aInizioRiga = dove[n - 1] == '\n';
         return {lettura::tipo::dati, n};
     }
 
@@ -69,7 +69,7 @@ private:
     std::size_t primaDelCtrlZ(const char* dati, std::size_t n)
     {
         for (std::size_t i = 0; i < n; ++i) {
-            const bool inizioRiga = i == 0 ? aCapo : dati[i - 1] == '\n';
+            const bool inizioRiga = i == 0 ? aInizioRiga : dati[i - 1] == '\n';
             if (inizioRiga && dati[i] == '\x1a') {
                 ctrlZ = true;
                 return i;
@@ -80,8 +80,8 @@ private:
 
     int descrittore;
     bool console;
-    bool aCapo = true;  // the last byte delivered ended a line
-    bool ctrlZ = false; // the console's input has ended
+    bool aInizioRiga = true; // the last byte delivered ended a line
+    bool ctrlZ = false;      // the console's input has ended
 };
 
 // Writes all of it to `fd`. Standard output and error stay in text mode, as

@@ -57,6 +57,45 @@ TEST(sistemaWindows, CtrlZAInizioRigaChiudeSoloLaConsole)
     EXPECT_EQ(righeDa("a\x1a b\r\n", true), (std::vector<std::string>{"a\x1a b"}));
 }
 
+// What the console hands over in reads of `passo` bytes, to the end.
+std::string lettoAPassi(const std::string& dati, std::size_t passo)
+{
+    const int fd = tuboCon(dati);
+    EXPECT_GE(fd, 0);
+    ingressoStandard ingresso(fd, true);
+    std::string letto;
+    std::string blocco(passo, '\0');
+    for (;;) {
+        const lettura l = ingresso.leggi(blocco.data(), passo);
+        if (l.esito != lettura::tipo::dati) {
+            EXPECT_EQ(l.esito, lettura::tipo::fine);
+            break;
+        }
+        letto.append(blocco, 0, l.quanti);
+    }
+    _close(fd);
+    return letto;
+}
+
+// A long console line comes in several reads: whether a Ctrl-Z opens a
+// line depends on the byte before it, which the previous read delivered.
+TEST(sistemaWindows, CtrlZAInizioLetturaContaSoloAInizioRiga)
+{
+    struct caso {
+        std::string dati;
+        std::size_t passo;
+        std::string letto;
+    };
+    const std::vector<caso> casi = {
+        {"ab\x1az\r\n", 2, "ab\x1az\r\n"},             // mid-line, at a read's start
+        {"abc\r\n\x1a\r\ndue\r\n", 5, "abc\r\n"},      // a line's start, at a read's start
+        {"ab\r\nc\x1a\r\n\x1a", 1, "ab\r\nc\x1a\r\n"}, // byte by byte
+    };
+    for (const caso& c : casi) {
+        EXPECT_EQ(lettoAPassi(c.dati, c.passo), c.letto) << "reads of " << c.passo;
+    }
+}
+
 TEST(sistemaWindows, ModoBinarioCrEByteQualsiasi)
 {
     const std::string dati("a\rb\r\n\x1a\0c\n", 9);
