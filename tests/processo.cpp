@@ -12,6 +12,7 @@
 
 #include <fcntl.h>
 #include <poll.h>
+#include <sys/time.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -32,9 +33,12 @@ int esitoDi(int stato)
 // `esito`, unless the child was stopped for the processor time it used.
 int nonFermato(int esito)
 {
-    if (esito == 128 + SIGXCPU) {
-        throw std::runtime_error("quarvelo used " + std::to_string(QUARVELO_PROCESSORE_MASSIMO) +
-                                 " s of processor time, and was stopped");
+    if (esito == 128 + SIGXCPU || esito == 128 + SIGPROF) {
+        throw std::runtime_error("quarvelo used " +
+                                 (programmaInProva().emulatore.empty()
+                                      ? std::to_string(QUARVELO_PROCESSORE_MS) + " ms"
+                                      : std::to_string(QUARVELO_PROCESSORE_EMULATORE_S) + " s") +
+                                 " of processor time, and was stopped");
     }
     return esito;
 }
@@ -241,6 +245,15 @@ processo::processo(const std::vector<std::string>& argomenti, int in, int out, i
     // The writing side of a test must see EPIPE, not die of SIGPIPE.
     std::signal(SIGPIPE, SIG_IGN);
 
+    const bool nativo = p.emulatore.empty();
+    itimerval timer{};
+    timer.it_value.tv_sec = QUARVELO_PROCESSORE_MS / 1000;
+    timer.it_value.tv_usec = (QUARVELO_PROCESSORE_MS % 1000) * 1000;
+    // Natively the limit is a backstop, for a program that blocks SIGPROF.
+    const rlim_t secondi =
+        nativo ? QUARVELO_PROCESSORE_MS / 1000 + 2 : QUARVELO_PROCESSORE_EMULATORE_S;
+    const rlimit processore{secondi, secondi + 1};
+
     pid = ::fork();
     if (pid < 0) {
         fallisci("fork");
@@ -265,9 +278,10 @@ processo::processo(const std::vector<std::string>& argomenti, int in, int out, i
         ::sigaction(SIGPIPE, &predefinita, nullptr);
         // A child that spins without writing is stopped by the processor
         // time it uses, which a busy machine does not eat into as it does
-        // into the wall clock's limit.
-        const rlimit processore{QUARVELO_PROCESSORE_MASSIMO, QUARVELO_PROCESSORE_MASSIMO + 1};
-        if (::setrlimit(RLIMIT_CPU, &processore) != 0) {
+        // into the wall clock's limit: natively to the millisecond (the
+        // timer outlives exec), under an emulator in whole seconds.
+        if ((nativo && ::setitimer(ITIMER_PROF, &timer, nullptr) != 0) ||
+            ::setrlimit(RLIMIT_CPU, &processore) != 0) {
             ::_exit(126);
         }
         if (limiteMemoria != RLIM_INFINITY) {
