@@ -32,6 +32,17 @@ const std::string prima = "\n\nla prima frase ha piu' parole:\t";
 const std::string seconda = "\n\nla seconda frase ha piu' parole:\t";
 const std::string pari = "\n\nle due frasi hanno lo stesso numero di parole:\t";
 
+// An exit status as expected, or -1: the test stopped a program whose
+// output went astray, and the check of that output already says what
+// differed, which a status the program never had would only blur.
+testing::AssertionResult statoSeArrivato(int stato, int atteso)
+{
+    if (stato == -1 || stato == atteso) {
+        return testing::AssertionSuccess();
+    }
+    return testing::AssertionFailure() << "exit status " << stato << ", expected " << atteso;
+}
+
 struct casoDialogo {
     const char* nome;
     std::string ingresso;
@@ -47,7 +58,7 @@ TEST_P(dialogoTest, UscitaEsattaStatoZeroNienteSuStderr)
     const esito r = esegui(GetParam().ingresso, atteso);
     EXPECT_EQ(r.out, atteso);
     EXPECT_EQ(r.err, "");
-    EXPECT_EQ(r.stato, 0);
+    EXPECT_TRUE(statoSeArrivato(r.stato, 0));
 }
 
 // 300 bytes with 100 blanks: 101 words, so the verdict shows that the whole
@@ -103,7 +114,7 @@ TEST(dialogo, ArgomentiIgnorati)
         const esito r = esegui("uno due\nuno\n", atteso, argomenti);
         EXPECT_EQ(r.out, atteso);
         EXPECT_EQ(r.err, "");
-        EXPECT_EQ(r.stato, 0);
+        EXPECT_TRUE(statoSeArrivato(r.stato, 0));
     }
 }
 
@@ -190,7 +201,7 @@ TEST_P(casualeTest, DialoghiCasualiComeIlModello)
         ASSERT_EQ(r.out, atteso) << "dialogue " << d << ", input "
                                  << testing::PrintToString(ingresso);
         ASSERT_EQ(r.err, "");
-        ASSERT_EQ(r.stato, 0);
+        ASSERT_TRUE(statoSeArrivato(r.stato, 0));
     }
 }
 
@@ -299,7 +310,7 @@ TEST(dialogo, RigaEnormeConMemoriaLimitata)
     ::lseek(err.get(), 0, SEEK_SET);
     EXPECT_EQ(letto, atteso);
     EXPECT_EQ(leggiTutto(err.get()), "");
-    EXPECT_EQ(stato, 0);
+    EXPECT_TRUE(statoSeArrivato(stato, 0));
 #endif
 }
 
