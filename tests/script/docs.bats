@@ -1,0 +1,122 @@
+#!/usr/bin/env bats
+# shellcheck disable=SC2016,SC2154 # stand-ins run their code later; comune.bash sets copia
+# scripts/check-docs: the docs as the tree has them pass; a filter or a
+# ctest -R that selects nothing, a preset, script or link that is not there,
+# a stale example and a text of the program misquoted, in an example or in
+# prose, each fail, named by file and line, all of them in one run.
+load comune
+
+# The real program, built once from the tree's sources, as the docs' example
+# and texts must be checked against what it writes.
+setup_file() {
+    c++ -std=c++17 -I"$radice/src" "$radice/src/main.cpp" -o "$BATS_FILE_TMPDIR/quarvelo"
+}
+
+# A copy of the tree with the program built where the gcc preset puts it, a
+# unit-test binary that lists a test for any filter but one that names
+# "Nessuno" (printing, as GoogleTest does, a line either way), and a ctest
+# that finds tests for any -R but "Nessuno".
+setup() {
+    preparaCopia
+    mkdir -p "$copia/build/gcc/src" "$copia/build/gcc/tests"
+    cp "$BATS_FILE_TMPDIR/quarvelo" "$copia/build/gcc/src/quarvelo"
+    printf '%s\n' '#!/bin/sh' 'echo "Running main() from gtest_main.cc"' \
+        'case "$*" in *Nessuno*) ;; *) printf "verdettoTest.\n  Uno\n" ;; esac' \
+        >"$copia/build/gcc/tests/quarvelo_unit"
+    chmod +x "$copia/build/gcc/tests/quarvelo_unit"
+    finto ctest 'case "$*" in *Nessuno*) echo "Total Tests: 0" ;; *) echo "Total Tests: 3" ;; esac'
+}
+
+# controlla: runs check-docs in the copy.
+controlla() {
+    run --separate-stderr sh "$copia/scripts/check-docs"
+}
+
+@test "the docs as they are pass, in one line naming every file checked" {
+    controlla
+    [ "$status" -eq 0 ]
+    [ -z "$stderr" ]
+    [[ "$output" == "check-docs: every filter, preset, script, link, example and quoted text in README.md"* ]]
+    [[ "$output" == *"doc/quarvelo.1.in doc/LEGGIMI.txt.in doc/LEGGIMI-web.txt.in holds" ]]
+    pulito
+}
+
+@test "each wrong command or link fails, named, all of them in one run" {
+    printf '%s\n' '' \
+        "build/gcc/tests/quarvelo_unit --gtest_filter='*Nessuno*'" \
+        'ctest --preset gcc -R Nessuno' \
+        'cmake --preset mancante' \
+        'scripts/mancante' \
+        '[a](doc/mancante.md) [b](README.md#mancante)' >>"$copia/CONTRIBUTING.md"
+    controlla
+    [ "$status" -eq 1 ]
+    [ -z "$output" ]
+    n=$(grep -c '^' "$copia/CONTRIBUTING.md")
+    for atteso in \
+        "check-docs: CONTRIBUTING.md:$((n - 4)): --gtest_filter='*Nessuno*' selects no test of build/gcc/tests/quarvelo_unit" \
+        "check-docs: CONTRIBUTING.md:$((n - 3)): ctest --preset gcc -R Nessuno selects no test" \
+        "check-docs: --preset mancante: no such preset in CMakePresets.json" \
+        "check-docs: scripts/mancante is named but not in the tree" \
+        "check-docs: CONTRIBUTING.md: a link to ./doc/mancante.md, which is not in the tree" \
+        "check-docs: CONTRIBUTING.md: no heading in ./README.md for #mancante"; do
+        grep -qxF -- "$atteso" <<<"$stderr" || {
+            echo "missing: $atteso"
+            echo "$stderr"
+            return 1
+        }
+    done
+    [ "$(grep -c '^' <<<"$stderr")" -eq 6 ]
+    pulito
+}
+
+@test "a misquoted text, in an example or in prose, fails, named by file, line and text" {
+    # The README's prose quotes the refusal across a line break.
+    sed -i 's/^number. A refused line brings an empty line and `inserisci massimo 300$/number. A refused line brings an empty line and `inserisci massimo 30/' \
+        "$copia/README.md"
+    sed -i 's/^\.B "inserisci massimo 300 caratteri:"$/.B "inserisci al massimo 300 caratteri:"/' \
+        "$copia/doc/quarvelo.1.in"
+    sed -i 's/^    la prima frase ha piu. parole:/    la prima frase ha piu parole:/' "$copia/doc/LEGGIMI.txt.in"
+    sed -i 's/`inserisci la frase:`/`inserisci la tua frase:`/' "$copia/doc/lettori-di-schermo.md"
+    controlla
+    [ "$status" -eq 1 ]
+    [ -z "$output" ]
+    riga() { grep -n "$2" "$copia/$1" | head -n 1 | cut -d: -f1; }
+    for atteso in \
+        "README.md:$(riga README.md 'inserisci massimo 30$'): \`inserisci massimo 30 caratteri:\`" \
+        "doc/quarvelo.1.in:$(riga doc/quarvelo.1.in 'inserisci al massimo'): \`inserisci al massimo 300 caratteri:\`" \
+        "doc/LEGGIMI.txt.in:$(riga doc/LEGGIMI.txt.in 'piu parole'): \`la prima frase ha piu parole:\`" \
+        "doc/lettori-di-schermo.md:$(riga doc/lettori-di-schermo.md 'la tua frase'): \`inserisci la tua frase:\`"; do
+        grep -qxF -- "check-docs: $atteso is not a text of the program" <<<"$stderr" || {
+            echo "missing: $atteso"
+            echo "$stderr"
+            return 1
+        }
+    done
+    [ "$(grep -c 'is not a text of the program' <<<"$stderr")" -eq 4 ]
+}
+
+@test "a text changed in the program but not in the docs fails at each stale quote, and the README's example" {
+    sed 's/le due frasi hanno lo stesso/le frasi hanno lo stesso/' "$radice/src/frasi.h" >"$copia/src/frasi.h"
+    sed -i 's/la prima frase ha piu/la prima frase ne ha piu/' "$copia/src/frasi.h"
+    c++ -std=c++17 -I"$copia/src" "$copia/src/main.cpp" -o "$copia/build/gcc/src/quarvelo"
+    controlla
+    [ "$status" -eq 1 ]
+    [[ "$stderr" == *"check-docs: README.md: the example is not what the program writes"* ]]
+    # Every place that quotes either text, and nothing else.
+    quote=$(grep -c -e 'is not a text of the program' <<<"$stderr")
+    attese=$(cd "$copia" && grep -c -e 'le due frasi hanno lo stesso numero di parole:' -e 'la prima frase ha piu.* parole:' \
+        README.md CONTRIBUTING.md doc/*.md doc/quarvelo.1.in doc/LEGGIMI.txt.in doc/LEGGIMI-web.txt.in |
+        awk -F: '{ n += $2 } END { print n }')
+    [ "$attese" -ge 5 ]
+    [ "$quote" -eq "$attese" ]
+    grep -q '^check-docs: doc/LEGGIMI.txt.in:[0-9]*: `le due frasi hanno lo stesso numero di parole:`' <<<"$stderr"
+    grep -q '^check-docs: doc/quarvelo.1.in:[0-9]*: `le due frasi hanno lo stesso numero di parole:`' <<<"$stderr"
+}
+
+@test "without the gcc preset's program it stops in one line that says what to run" {
+    rm "$copia/build/gcc/src/quarvelo"
+    controlla
+    [ "$status" -eq 1 ]
+    [ "$stderr" = "check-docs: build/gcc/src/quarvelo is not built: run scripts/test docs, which builds it" ]
+    pulito
+}
