@@ -4,8 +4,9 @@
 # 1, naming it and showing its whole log, and no later step runs; with
 # CI=true a step skipped for want of its tools fails the run; each test
 # that ctest skipped is named, and the last line counts the tests passed
-# and skipped apart. Here on a PATH without apt-get, so that nothing is
-# installed.
+# and skipped apart, or names the steps checked where none ran tests; the
+# docs step builds the gcc preset first. Here on a PATH without apt-get, so
+# that nothing is installed.
 load comune
 
 setup() {
@@ -27,7 +28,7 @@ setup() {
     run env CI= sh "$copia/scripts/test" format
     [ "$status" -eq 0 ]
     [[ "$output" == *"format: skipped, for want of its tools"*"format: missing clang-format;"* ]]
-    [ "${lines[-1]}" = "quarvelo: 0 passed, 0 skipped" ]
+    [ "${lines[-1]}" = "quarvelo: nothing checked: every step asked for was skipped" ]
     run env CI=true sh "$copia/scripts/test" format
     [ "$status" -eq 1 ]
     [[ "$output" == *"quarvelo: CI runs every step" ]]
@@ -64,6 +65,22 @@ echo "100% tests passed, 0 tests failed out of 3"'
     [ "${lines[-3]}" = 'skipped: Casi/dialogo.Due: non qui: manca "qualcosa" & altro' ]
     [ "${lines[-2]}" = "skipped: windows.finestra: senza wine" ]
     [ "${lines[-1]}" = "quarvelo: 1 passed, 2 skipped" ]
+    pulito
+}
+
+@test "steps that run no test suite end with the steps checked; docs builds the gcc preset first" {
+    finto shellcheck 'exit 0'
+    run sh "$copia/scripts/test" shellcheck
+    [ "$status" -eq 0 ]
+    [ "${lines[0]}" = "shellcheck: every script is clean (0 s)" ]
+    [ "${lines[-1]}" = "quarvelo: checked shellcheck; none of these steps runs a test suite" ]
+    # The docs step alone: the gcc preset configured and built, then the
+    # check, which here fails on the stand-in's missing program.
+    cmakeFinto "echo \"cmake \$*\" >>'$BATS_TEST_TMPDIR/cmake.log'"
+    run sh "$copia/scripts/test" docs
+    [ "$status" -eq 1 ]
+    [[ "$(cat "$BATS_TEST_TMPDIR/cmake.log")" == "cmake --preset gcc"*$'\n'"cmake --build --preset gcc"* ]]
+    [[ "$output" == *"check-docs: build/gcc/src/quarvelo is not built"*"quarvelo: step docs failed"* ]]
     pulito
 }
 
