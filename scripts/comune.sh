@@ -75,7 +75,7 @@ zitto() {
             while sleep 1 && kill -0 $$ 2>/dev/null; do
                 secondi=$((secondi + 1))
                 if [ $((secondi % 15)) -eq 0 ]; then
-                    echo "$avviso, $secondi s: $(tail -n 1 "$registro" | cut -c 1-60)" >&2
+                    echo "$avviso, $secondi s: $(tail -n 1 "$registro")" >&2
                 fi
             done
         ) &

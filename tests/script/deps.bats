@@ -51,6 +51,17 @@ echo "$*" >>"$TMPDIR/../apt"'
     pulito
 }
 
+@test "every 15 s of installing, a line shows apt-get's latest line whole" {
+    attesa='Waiting for cache lock: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)'
+    finto apt-get "[ \"\$1\" = update ] || [ \"\${3:-}\" = update ] && exit 0
+echo '$attesa'; sleep 16"
+    finto dpkg-query 'exit 0'
+    run sh "$copia/scripts/deps" strumento-uno
+    [ "$status" -eq 0 ]
+    [[ "$output" == *"quarvelo: still installing, 15 s: $attesa"* ]]
+    pulito
+}
+
 @test "a failed install shows apt-get's whole log and exits 1" {
     finto apt-get '[ "$1" = update ] || [ "${3:-}" = update ] && exit 0
 echo "apt: prima riga"; echo "apt: seconda riga"; exit 100'
