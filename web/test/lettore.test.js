@@ -150,8 +150,17 @@ const browser = {
   ],
 };
 
+// Once one browser's test has failed the other's is skipped: a fault of the
+// page (a program that never answers) would cost each a minute's wait, and
+// the first failure is the one to read.
+let fallito = null;
 for (const [nome, comando] of Object.entries(browser)) {
-  test(`${nome}: each prompt and the verdict are heard once, at the right time`, async () => {
+  test(`${nome}: each prompt and the verdict are heard once, at the right time`, async (t) => {
+    if (fallito !== null) {
+      t.skip(`${fallito} failed before it`);
+      return;
+    }
+    fallito = nome;
     const profilo = cartellaProvvisoria("quarvelo-lettore-profilo-");
     const [eseguibile, argomenti] = comando(profilo);
     const inizio = voce().length;
@@ -190,6 +199,7 @@ for (const [nome, comando] of Object.entries(browser)) {
       for (const detto of [allaFine, daCapo, ctrlC, ctrlD]) {
         maiPiu(detto);
       }
+      fallito = null;
     } finally {
       const finita = new Promise((r) => (finestra.exitCode !== null ? r() : finestra.once("exit", r)));
       process.kill(-finestra.pid, "SIGKILL");

@@ -23,14 +23,32 @@ const opzioniChromium = {
   ],
 };
 
+// A page whose script never yields (a program that spins) answers no key
+// and no question, and its file's time limit is minutes away: each call of
+// a driver fails after 30 s, far more than any takes.
+function conLimite(guida) {
+  const limitata = { ...guida };
+  for (const nome of ["scrivi", "premi", "clicca", "valuta"]) {
+    limitata[nome] = (...argomenti) => {
+      let attesa;
+      const scaduta = new Promise((_, rifiuta) => {
+        attesa = setTimeout(() => rifiuta(new Error(`the page did not answer ${nome} within 30 s: its script never yields`)), 30000);
+      });
+      return Promise.race([guida[nome](...argomenti), scaduta]).finally(() => clearTimeout(attesa));
+    };
+  }
+  return limitata;
+}
+
 // The driver over a Playwright page.
-const guidaPlaywright = (pag) => ({
-  pag,
-  scrivi: (testo) => pag.keyboard.type(testo),
-  premi: (tasto) => pag.keyboard.press(tasto),
-  clicca: (selettore) => pag.click(selettore),
-  valuta: (espressione) => pag.evaluate(espressione),
-});
+const guidaPlaywright = (pag) =>
+  conLimite({
+    pag,
+    scrivi: (testo) => pag.keyboard.type(testo),
+    premi: (tasto) => pag.keyboard.press(tasto),
+    clicca: (selettore) => pag.click(selettore),
+    valuta: (espressione) => pag.evaluate(espressione),
+  });
 
 // Headless Firefox ESR in a profile of its own; `chiudi` ends both.
 async function lanciaFirefox() {
@@ -64,7 +82,8 @@ async function lanciaFirefox() {
 const tastiPuppeteer = { "Control+d": ["Control", "d"], "Control+c": ["Control", "c"], "Control+v": ["Control", "v"] };
 
 // The driver over a Puppeteer page.
-const guidaPuppeteer = (pag) => ({
+const guidaPuppeteer = (pag) =>
+  conLimite({
   scrivi: (testo) => pag.keyboard.type(testo),
   premi: async (tasto) => {
     const [modificatore, lettera] = tastiPuppeteer[tasto] ?? [null, tasto];
@@ -78,7 +97,7 @@ const guidaPuppeteer = (pag) => ({
   },
   clicca: (selettore) => pag.click(selettore),
   valuta: (espressione) => pag.evaluate(espressione),
-});
+  });
 
 // A free port on the loopback.
 const portaLibera = () =>
@@ -143,7 +162,7 @@ function guidaSelenium(guida) {
     "Control+c": [Key.CONTROL, "c"],
     "Control+v": [Key.CONTROL, "v"],
   };
-  return {
+  return conLimite({
     scrivi: (testo) => guida.actions().sendKeys(testo).perform(),
     premi: async (tasto) => {
       const t = tasti[tasto];
@@ -158,7 +177,7 @@ function guidaSelenium(guida) {
       await elemento.click();
     },
     valuta: (espressione) => guida.executeScript(`return (${espressione});`),
-  };
+  });
 }
 
 module.exports = {
