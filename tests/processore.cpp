@@ -28,7 +28,7 @@ const bool limitato = [] {
     lunghezza = static_cast<std::size_t>(
         std::snprintf(avviso, sizeof avviso,
                       "\nthe test used %ld ms of processor time, and was stopped\n", millisecondi));
-    struct sigaction azione {};
+    struct sigaction azione = {};
     azione.sa_handler = fermato;
     sigemptyset(&azione.sa_mask);
     ::sigaction(SIGPROF, &azione, nullptr);

@@ -150,7 +150,7 @@ class segnaleSenzaRiavvio {
 public:
     segnaleSenzaRiavvio()
     {
-        struct sigaction azione {};
+        struct sigaction azione = {};
         azione.sa_handler = [](int) {};
         sigemptyset(&azione.sa_mask);
         azione.sa_flags = 0;
@@ -161,7 +161,7 @@ public:
     ~segnaleSenzaRiavvio() { sigaction(SIGUSR1, &prima, nullptr); }
 
 private:
-    struct sigaction prima {};
+    struct sigaction prima = {};
 };
 
 class segnaleTest : public testing::TestWithParam<bool> {};
