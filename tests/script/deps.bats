@@ -24,8 +24,18 @@ load comune
     pulito
 }
 
+# aptGetFinto: an apt-get that logs its arguments in $BATS_TEST_TMPDIR/apt
+# and, installing, makes each package a command of that name: the tool, for
+# a tool whose package bears its name.
+aptGetFinto() {
+    finto apt-get "echo \"\$*\" >>'$BATS_TEST_TMPDIR/apt'
+case \"\$*\" in *install*)
+    for p; do case \$p in -*|install) ;; *) printf '#!/bin/sh\\n' >'$finti/'\$p; chmod +x '$finti/'\$p ;; esac; done ;;
+esac"
+}
+
 @test "with apt-get, the missing tools' packages are installed, and no others" {
-    finto apt-get 'echo "$*" >>"$TMPDIR/../apt"'
+    aptGetFinto
     finto dpkg-query 'exit 0'
     run sh "$copia/scripts/deps" sh strumento-uno gtest-finto
     [ "$status" -eq 0 ]
@@ -42,7 +52,8 @@ load comune
     echo "E: Could not get lock /var/lib/dpkg/lock-frontend" >&2
     exit 100
 fi
-echo "$*" >>"$TMPDIR/../apt"'
+echo "$*" >>"$TMPDIR/../apt"
+printf "#!/bin/sh\n" >"$(dirname "$0")/strumento-uno"; chmod +x "$(dirname "$0")/strumento-uno"'
     finto dpkg-query 'exit 0'
     run sh "$copia/scripts/deps" strumento-uno
     [ "$status" -eq 0 ]
@@ -54,11 +65,23 @@ echo "$*" >>"$TMPDIR/../apt"'
 @test "every 15 s of installing, a line shows apt-get's latest line whole" {
     attesa='Waiting for cache lock: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)'
     finto apt-get "[ \"\$1\" = update ] || [ \"\${3:-}\" = update ] && exit 0
-echo '$attesa'; sleep 16"
+echo '$attesa'; sleep 16; printf '#!/bin/sh\\n' >'$finti/strumento-uno'; chmod +x '$finti/strumento-uno'"
     finto dpkg-query 'exit 0'
     run sh "$copia/scripts/deps" strumento-uno
     [ "$status" -eq 0 ]
     [[ "$output" == *"quarvelo: still installing, 15 s: $attesa"* ]]
+    pulito
+}
+
+@test "a package that installs without its tool is named, and the status is 1" {
+    # java's package makes a command of its own name, not java.
+    senza 'apt*' 'java*'
+    aptGetFinto
+    finto dpkg-query 'exit 0'
+    run sh "$copia/scripts/deps" strumento-uno java
+    [ "$status" -eq 1 ]
+    [[ "$output" == *"quarvelo: default-jre-headless installed, but java is still missing"* ]]
+    [[ "$output" != *"strumento-uno is still missing"* ]]
     pulito
 }
 
