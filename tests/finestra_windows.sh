@@ -33,6 +33,10 @@ fi
 # The build's prefix, whose wine server must be one started with this
 # display: a server started without one serves no windows. ctest runs this
 # test alone, so ending the server ends no other test's program.
+# Wine 10 (Debian 13) and its server abort ("free(): invalid pointer")
+# whenever TMPDIR is set: the scratch folder takes it, wine never sees it.
+scratch=$(mktemp -d "${TMPDIR:-/tmp}/quarvelo-finestra.XXXXXX")
+unset TMPDIR
 WINEPREFIX=$prefisso
 WINEDEBUG=-all
 WINEDLLOVERRIDES='mscoree,mshtml='
@@ -41,7 +45,6 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 "$wineserver" -w 2>/dev/null || true
 [ -f "$prefisso/system.reg" ] || "$wine" wineboot -i >/dev/null 2>&1
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/quarvelo-finestra.XXXXXX")
 pid=
 fine() {
     [ -n "$pid" ] && kill "$pid" 2>/dev/null
