@@ -32,6 +32,18 @@ controlla() {
     run --separate-stderr sh "$copia/scripts/check-docs"
 }
 
+# dice LINE...: fails, showing what check-docs said, unless it said each LINE.
+dice() {
+    local riga
+    for riga; do
+        grep -qxF -- "$riga" <<<"$stderr" || {
+            echo "missing: $riga"
+            echo "$stderr"
+            return 1
+        }
+    done
+}
+
 @test "the docs as they are pass, in one line naming every file checked" {
     controlla
     [ "$status" -eq 0 ]
@@ -52,19 +64,12 @@ controlla() {
     [ "$status" -eq 1 ]
     [ -z "$output" ]
     n=$(grep -c '^' "$copia/CONTRIBUTING.md")
-    for atteso in \
-        "check-docs: CONTRIBUTING.md:$((n - 4)): --gtest_filter='*Nessuno*' selects no test of build/gcc/tests/quarvelo_unit" \
+    dice "check-docs: CONTRIBUTING.md:$((n - 4)): --gtest_filter='*Nessuno*' selects no test of build/gcc/tests/quarvelo_unit" \
         "check-docs: CONTRIBUTING.md:$((n - 3)): ctest --preset gcc -R Nessuno selects no test" \
         "check-docs: --preset mancante: no such preset in CMakePresets.json" \
         "check-docs: scripts/mancante is named but not in the tree" \
         "check-docs: CONTRIBUTING.md: a link to ./doc/mancante.md, which is not in the tree" \
-        "check-docs: CONTRIBUTING.md: no heading in ./README.md for #mancante"; do
-        grep -qxF -- "$atteso" <<<"$stderr" || {
-            echo "missing: $atteso"
-            echo "$stderr"
-            return 1
-        }
-    done
+        "check-docs: CONTRIBUTING.md: no heading in ./README.md for #mancante"
     [ "$(grep -c '^' <<<"$stderr")" -eq 6 ]
     pulito
 }
@@ -80,18 +85,15 @@ controlla() {
     controlla
     [ "$status" -eq 1 ]
     [ -z "$output" ]
-    riga() { grep -n "$2" "$copia/$1" | head -n 1 | cut -d: -f1; }
-    for atteso in \
-        "README.md:$(riga README.md 'inserisci massimo 30$'): \`inserisci massimo 30 caratteri:\`" \
-        "doc/quarvelo.1.in:$(riga doc/quarvelo.1.in 'inserisci al massimo'): \`inserisci al massimo 300 caratteri:\`" \
-        "doc/LEGGIMI.txt.in:$(riga doc/LEGGIMI.txt.in 'piu parole'): \`la prima frase ha piu parole:\`" \
-        "doc/lettori-di-schermo.md:$(riga doc/lettori-di-schermo.md 'la tua frase'): \`inserisci la tua frase:\`"; do
-        grep -qxF -- "check-docs: $atteso is not a text of the program" <<<"$stderr" || {
-            echo "missing: $atteso"
-            echo "$stderr"
-            return 1
-        }
-    done
+    # check-docs: FILE:LINE: `TEXT` is not a text of the program, for the
+    # first line of FILE that PATTERN matches.
+    citazione() {
+        echo "check-docs: $1:$(grep -n "$2" "$copia/$1" | head -n 1 | cut -d: -f1): \`$3\` is not a text of the program"
+    }
+    dice "$(citazione README.md 'inserisci massimo 30$' 'inserisci massimo 30 caratteri:')" \
+        "$(citazione doc/quarvelo.1.in 'inserisci al massimo' 'inserisci al massimo 300 caratteri:')" \
+        "$(citazione doc/LEGGIMI.txt.in 'piu parole' 'la prima frase ha piu parole:')" \
+        "$(citazione doc/lettori-di-schermo.md 'la tua frase' 'inserisci la tua frase:')"
     [ "$(grep -c 'is not a text of the program' <<<"$stderr")" -eq 4 ]
 }
 
