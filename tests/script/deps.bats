@@ -1,8 +1,10 @@
 #!/usr/bin/env bats
 # shellcheck disable=SC2016,SC2154 # stand-ins run their code later; comune.bash sets copia
 # scripts/deps TOOL...: where apt-get exists it installs the Debian packages
-# of the missing tools, waiting for a busy lock; elsewhere it names each
-# missing tool and exits non-zero.
+# of the missing tools, waiting for a busy lock, and fails on a package that
+# does not bring its tool; elsewhere it names each missing tool and exits
+# non-zero. scripts/check-deps: every package it may install is named in
+# Debian 12 and in Debian 13.
 load comune
 
 @test "without apt-get, each missing tool is named and the status is not 0" {
@@ -92,5 +94,48 @@ echo "apt: prima riga"; echo "apt: seconda riga"; exit 100'
     run sh "$copia/scripts/deps" strumento-uno
     [ "$status" -eq 1 ]
     [[ "$output" == *"apt: prima riga"*"apt: seconda riga"*"apt-get could not install strumento-uno"* ]]
+    pulito
+}
+
+# archiviFinti KNOWN12 KNOWN13: apt-get, apt-cache and dpkg stand-ins for
+# check-deps, over an archive whose bookworm holds the packages KNOWN12 and
+# whose trixie the packages KNOWN13.
+archiviFinti() {
+    echo "$1" >"$BATS_TEST_TMPDIR/noti-bookworm"
+    echo "$2" >"$BATS_TEST_TMPDIR/noti-trixie"
+    finto dpkg '[ "$1" = --print-architecture ] && echo amd64'
+    finto apt-get 'exit 0'
+    cat >"$finti/apt-cache" <<FINE
+#!/bin/sh
+if [ "\$1" = policy ] && [ \$# -eq 1 ]; then
+    echo '     500 http://archivio.invalid/debian bookworm/main amd64 Packages'
+    exit 0
+fi
+# The release is the one that the sources list apt-cache is handed names.
+for a; do case \$a in Dir::Etc::SourceList=*) lista=\${a#*=} ;; esac; done
+case \$(cat "\$lista") in
+*bookworm*) noti=\$(cat '$BATS_TEST_TMPDIR/noti-bookworm') ;;
+*) noti=\$(cat '$BATS_TEST_TMPDIR/noti-trixie') ;;
+esac
+for a; do case " \$noti " in *" \$a "*) printf '%s:\\n  Candidate: 1.0\\n' "\$a" ;; esac; done
+FINE
+    chmod +x "$finti/apt-cache"
+}
+
+@test "check-deps: every package named in both releases passes; each one missing is named, by release" {
+    archiviFinti "cmake libclang-rt-dev libgtest-dev" "cmake libclang-rt-dev libgtest-dev"
+    run --separate-stderr sh "$copia/scripts/check-deps" cmake clang-rt gtest
+    [ "$status" -eq 0 ]
+    [ "$output" = "check-deps: Debian 12 and 13 both have the 3 packages that scripts/deps installs for 3 tools" ]
+    # Debian 12's clang runtimes by their versioned name, which 13 lacks;
+    # gtest's package, which neither has by that name.
+    sed -i 's/    clang-rt) echo libclang-rt-dev ;;/    clang-rt) echo libclang-rt-14-dev ;;/; s/    gtest) echo libgtest-dev ;;/    gtest) echo libgtest ;;/' \
+        "$copia/scripts/deps"
+    archiviFinti "cmake libclang-rt-14-dev libgtest-dev" "cmake libclang-rt-19-dev libgtest-dev"
+    run --separate-stderr sh "$copia/scripts/check-deps" cmake clang-rt gtest
+    [ "$status" -eq 1 ]
+    [ "$stderr" = "check-deps: Debian 12 (bookworm) has no package libgtest, which scripts/deps installs for gtest
+check-deps: Debian 13 (trixie) has no package libclang-rt-14-dev, which scripts/deps installs for clang-rt
+check-deps: Debian 13 (trixie) has no package libgtest, which scripts/deps installs for gtest" ]
     pulito
 }
