@@ -10,7 +10,7 @@ set -eu
 cd "$(dirname "$0")/.."
 . scripts/comune.sh
 
-scripts/deps cmake make emcc node npm java chromium
+scripts/deps cmake make emcc node npm chromium
 cmake --preset web >/dev/null
 cmake --build --preset web -j "$(lavori)" >/dev/null
 export NODE_PATH="$PWD/build/npm/node_modules"

@@ -76,13 +76,13 @@ echo '$attesa'; sleep 16; printf '#!/bin/sh\\n' >'$finti/strumento-uno'; chmod +
 }
 
 @test "a package that installs without its tool is named, and the status is 1" {
-    # java's package makes a command of its own name, not java.
-    senza 'apt*' 'java*'
+    # WebKitWebDriver's package makes a command of its own name instead.
+    senza 'apt*' 'WebKitWebDriver*'
     aptGetFinto
     finto dpkg-query 'exit 0'
-    run sh "$copia/scripts/deps" strumento-uno java
+    run sh "$copia/scripts/deps" strumento-uno WebKitWebDriver
     [ "$status" -eq 1 ]
-    [[ "$output" == *"quarvelo: default-jre-headless installed, but java is still missing"* ]]
+    [[ "$output" == *"quarvelo: webkit2gtk-driver installed, but WebKitWebDriver is still missing"* ]]
     [[ "$output" != *"strumento-uno is still missing"* ]]
     pulito
 }
