@@ -23,12 +23,15 @@
 // Module["leggiIngresso"](quanti) resolves to 1 to `quanti` bytes, to no
 // bytes at the end of the input, or to the name of an errno code when the
 // read failed: that name goes to `nome` (room for 16 bytes), and the result
-// is -1. The name is quoted, so that the Closure Compiler keeps it.
+// is -1. The bytes are copied by hand: emscripten's own helpers differ from
+// one version to the next.
 // clang-format off
 EM_ASYNC_JS(int, quarveloLeggi, (char* dove, int spazio, char* nome), {
     const letto = await Module["leggiIngresso"](spazio);
     if (typeof letto === "string") {
-        stringToUTF8(letto, nome, 16);
+        const bytes = new TextEncoder().encode(letto).subarray(0, 15);
+        HEAPU8.set(bytes, nome);
+        HEAPU8[nome + bytes.length] = 0;
         return -1;
     }
     HEAPU8.set(letto, dove);

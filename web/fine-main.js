@@ -14,7 +14,8 @@ Module["postRun"] = [].concat(Module["postRun"] || [], () => {
   };
   Asyncify.whenDone().then((stato) => {
     try {
-      exit(stato);
+      // exitJS in emscripten 3.1.69 (Debian 13), exit in 3.1.6 (Debian 12).
+      (typeof exitJS === "function" ? exitJS : exit)(stato);
     } catch (errore) {
       finito(errore);
     }
