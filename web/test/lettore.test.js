@@ -31,14 +31,22 @@ const INTERROTTO = "Programma interrotto con Ctrl-C (stato di uscita 130).";
 const PARI = modello.verdetto("", "").replace("\t", " ");
 
 // Everything Orca has said so far, in order, each utterance with its white
-// space folded to single blanks. The echo of each typed key (a character or a key's name, ended by
-// a blank in the log) is told apart, as `eco`.
+// space folded to single blanks. The echo of each typed key (a character or
+// a key's name) is told apart, as `eco`: Orca 43 (Debian 12) ends it with a
+// blank in the log, Orca 47 (Debian 13) logs "Presenting keyboard event"
+// right before it (a key it does not echo leaves that line alone).
 function voce() {
   const testo = fs.readFileSync(registro, "utf8").replace(/\r/g, "");
-  return [...testo.matchAll(/SPEECH OUTPUT: '([^]*?)(?<eco> ?)'\s?\{'established'/g)].map((m) => ({
-    testo: m[1].replace(/\s+/g, " ").trim(),
-    eco: m.groups.eco === " ",
-  }));
+  let dopo = 0;
+  return [...testo.matchAll(/SPEECH OUTPUT: '([^]*?)(?<eco> ?)'\s?\{'established'/g)].map((m) => {
+    const prima = testo.slice(dopo, m.index);
+    dopo = m.index + m[0].length;
+    const tasto = prima.lastIndexOf("Presenting keyboard event");
+    return {
+      testo: m[1].replace(/\s+/g, " ").trim(),
+      eco: m.groups.eco === " " || (tasto >= 0 && prima.slice(tasto).split("\n").length <= 4),
+    };
+  });
 }
 
 const pausa = (ms) => new Promise((r) => setTimeout(r, ms));
