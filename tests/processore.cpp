@@ -3,8 +3,8 @@
 // fails in a moment, not at its time limit. Processor time, unlike the wall
 // clock, is not eaten into by a busy machine.
 #include <csignal>
+#include <cstddef>
 #include <cstdio>
-#include <cstring>
 
 #include <sys/resource.h>
 #include <sys/time.h>
