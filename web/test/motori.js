@@ -23,19 +23,23 @@ const opzioniChromium = {
   ],
 };
 
+// `promessa`, or a failure saying `perche` once `ms` have passed.
+function entro(promessa, ms, perche) {
+  let attesa;
+  const scaduta = new Promise((_, rifiuta) => {
+    attesa = setTimeout(() => rifiuta(new Error(perche)), ms);
+  });
+  return Promise.race([promessa, scaduta]).finally(() => clearTimeout(attesa));
+}
+
 // A page whose script never yields (a program that spins) answers no key
 // and no question, and its file's time limit is minutes away: each call of
 // a driver fails after 30 s, far more than any takes.
 function conLimite(guida) {
   const limitata = { ...guida };
   for (const nome of ["scrivi", "premi", "clicca", "valuta"]) {
-    limitata[nome] = (...argomenti) => {
-      let attesa;
-      const scaduta = new Promise((_, rifiuta) => {
-        attesa = setTimeout(() => rifiuta(new Error(`the page did not answer ${nome} within 30 s: its script never yields`)), 30000);
-      });
-      return Promise.race([guida[nome](...argomenti), scaduta]).finally(() => clearTimeout(attesa));
-    };
+    limitata[nome] = (...argomenti) =>
+      entro(guida[nome](...argomenti), 30000, `the page did not answer ${nome} within 30 s: its script never yields`);
   }
   return limitata;
 }
@@ -84,19 +88,19 @@ const tastiPuppeteer = { "Control+d": ["Control", "d"], "Control+c": ["Control",
 // The driver over a Puppeteer page.
 const guidaPuppeteer = (pag) =>
   conLimite({
-  scrivi: (testo) => pag.keyboard.type(testo),
-  premi: async (tasto) => {
-    const [modificatore, lettera] = tastiPuppeteer[tasto] ?? [null, tasto];
-    if (modificatore) {
-      await pag.keyboard.down(modificatore);
-      await pag.keyboard.press(lettera);
-      await pag.keyboard.up(modificatore);
-    } else {
-      await pag.keyboard.press(lettera);
-    }
-  },
-  clicca: (selettore) => pag.click(selettore),
-  valuta: (espressione) => pag.evaluate(espressione),
+    scrivi: (testo) => pag.keyboard.type(testo),
+    premi: async (tasto) => {
+      const [modificatore, lettera] = tastiPuppeteer[tasto] ?? [null, tasto];
+      if (modificatore) {
+        await pag.keyboard.down(modificatore);
+        await pag.keyboard.press(lettera);
+        await pag.keyboard.up(modificatore);
+      } else {
+        await pag.keyboard.press(lettera);
+      }
+    },
+    clicca: (selettore) => pag.click(selettore),
+    valuta: (espressione) => pag.evaluate(espressione),
   });
 
 // A free port on the loopback.
@@ -122,24 +126,20 @@ async function avviaWebKit() {
   const sessione = async () => {
     const limite = Date.now() + 20000;
     for (;;) {
-      let attesa;
       try {
-        return await Promise.race([
+        return await entro(
           new Builder()
             .usingServer(`http://127.0.0.1:${porta}`)
             .withCapabilities({ browserName: "MiniBrowser", "webkitgtk:browserOptions": { args: ["--automation"] } })
             .build(),
-          new Promise((_, rifiuta) => {
-            attesa = setTimeout(() => rifiuta(new Error("WebKitWebDriver opened no MiniBrowser within 60 s")), 60000);
-          }),
-        ]);
+          60000,
+          "WebKitWebDriver opened no MiniBrowser within 60 s",
+        );
       } catch (errore) {
         if (Date.now() > limite) {
           throw errore;
         }
         await new Promise((r) => setTimeout(r, 200));
-      } finally {
-        clearTimeout(attesa);
       }
     }
   };
