@@ -86,14 +86,10 @@ aspetta() {
     done
 }
 
-# Each of wine's processes, the program among them, may use at most
-# $QUARVELO_LIMITE_PROCESSORE seconds of processor time, if that is set: a
-# program that spins fails in seconds, not at the three minutes above.
-(
-    # shellcheck disable=SC3045 # not POSIX, but dash and bash have it
-    [ -z "${QUARVELO_LIMITE_PROCESSORE:-}" ] || ulimit -t "$QUARVELO_LIMITE_PROCESSORE"
-    WINEDEBUG=+console exec "$wine" wineconsole "$exe"
-) 2>"$scratch/traccia" &
+# Each of wine's processes, the program among them, under the tests'
+# processor-time limit (limite.sh): a program that spins fails in seconds,
+# not at the three minutes above.
+WINEDEBUG=+console "$(dirname "$0")/limite.sh" "$wine" wineconsole "$exe" 2>"$scratch/traccia" &
 pid=$!
 
 titolo='QUARVELO\r\n'
