@@ -47,7 +47,7 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 
 pid=
 fine() {
-    [ -n "$pid" ] && kill "$pid" 2>/dev/null
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
     "$wineserver" -k 2>/dev/null || true
     rm -rf "$scratch"
 }
