@@ -425,8 +425,12 @@ public:
             return;
         }
         cartella = modello;
+        // localedef takes well over a second of processor time on a slow
+        // machine, more than the test's own limit lets a child have: it
+        // gets the hard limit instead.
         const std::string comando =
-            "localedef -i it_IT -f UTF-8 '" + cartella + "/it_IT.UTF-8' >/dev/null 2>&1";
+            "ulimit -St \"$(ulimit -Ht)\" && localedef -i it_IT -f UTF-8 '" + cartella +
+            "/it_IT.UTF-8' >/dev/null 2>&1";
         if (std::system(comando.c_str()) != 0) {
             return;
         }
