@@ -72,7 +72,7 @@ echo "100% tests passed, 0 tests failed out of 3"'
     finto shellcheck 'exit 0'
     run sh "$copia/scripts/test" shellcheck
     [ "$status" -eq 0 ]
-    [ "${lines[0]}" = "shellcheck: every script is clean (0 s)" ]
+    [[ "${lines[0]}" == "shellcheck: every script is clean ("*" s)" ]]
     [ "${lines[-1]}" = "quarvelo: checked shellcheck; none of these steps runs a test suite" ]
     # The docs step alone: the gcc preset configured and built, then the
     # check, which here fails on the stand-in's missing program.
