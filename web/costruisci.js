@@ -68,10 +68,13 @@ function pagina(parti, testa, permessi) {
     throw new Error("a script holds text that would end the inline <script> early");
   }
   // A hash covers exactly what stands between the opening and the closing
-  // tag. Compiling the WebAssembly needs 'wasm-unsafe-eval'.
+  // tag. Compiling the WebAssembly needs 'wasm-unsafe-eval', which browsers
+  // before Chrome 97 and Safari 16 do not know: they compile it under
+  // 'unsafe-eval'. That also lets the page's own scripts evaluate strings,
+  // which they never do, and no other script can run here.
   const politica = [
     "default-src 'none'",
-    `script-src ${impronta(script)} 'wasm-unsafe-eval'`,
+    `script-src ${impronta(script)} 'wasm-unsafe-eval' 'unsafe-eval'`,
     `style-src ${[stili, stiliSenzaScript, stiliDopo].map(impronta).join(" ")}`,
     ...permessi,
     "base-uri 'none'",

@@ -1,0 +1,66 @@
+"use strict";
+// The built page and the site's page, read as files: the policy each
+// carries is, whole, the one it must be (its scripts and styles by their
+// own hashes, WebAssembly compiled, and nothing else), and the English
+// licence is marked as English in an Italian page.
+//   QUARVELO_PAGINA, QUARVELO_SITO: as for the other page tests
+const { test } = require("node:test");
+const assert = require("node:assert/strict");
+const crypto = require("node:crypto");
+const fs = require("node:fs");
+const path = require("node:path");
+
+const impronta = (testo) => `'sha256-${crypto.createHash("sha256").update(testo, "utf8").digest("base64")}'`;
+
+// A policy as its directives, each with its sources in order.
+const direttive = (politica) =>
+  Object.fromEntries(
+    politica.split(";").map((d) => {
+      const [nome, ...fonti] = d.trim().split(/\s+/);
+      return [nome, fonti];
+    }),
+  );
+
+const pagine = {
+  "the page": { file: process.env.QUARVELO_PAGINA, altro: {} },
+  "the site's page": {
+    file: path.join(process.env.QUARVELO_SITO, "index.html"),
+    // Its manifest, icons and worker come from the site itself.
+    altro: { "img-src": ["'self'"], "manifest-src": ["'self'"], "worker-src": ["'self'"] },
+  },
+};
+
+for (const [nome, { file, altro }] of Object.entries(pagine)) {
+  const testo = fs.readFileSync(file, "utf8");
+
+  test(`${nome}: its policy allows its own script and styles, WebAssembly, and nothing more`, () => {
+    const politiche = [...testo.matchAll(/http-equiv="Content-Security-Policy" content="([^"]*)"/g)];
+    assert.equal(politiche.length, 1);
+    // The one script that runs, and the program's bytes, which do not.
+    const script = [...testo.matchAll(/<script>([^]*?)<\/script>/g)].map((m) => m[1]);
+    assert.equal(script.length, 1);
+    assert.equal([...testo.matchAll(/<script\b/g)].length, 2);
+    assert.match(testo, /<script type="application\/wasm" id="programma">/);
+    const stili = [...testo.matchAll(/<style>([^]*?)<\/style>/g)].map((m) => m[1]);
+    assert.equal(stili.length, 3);
+    assert.deepEqual(direttive(politiche[0][1]), {
+      "default-src": ["'none'"],
+      // 'unsafe-eval' for the browsers that do not know 'wasm-unsafe-eval'.
+      "script-src": [impronta(script[0]), "'wasm-unsafe-eval'", "'unsafe-eval'"],
+      "style-src": stili.map(impronta),
+      ...altro,
+      "base-uri": ["'none'"],
+      "form-action": ["'none'"],
+    });
+    // No inline handler or style attribute, which the policy would refuse.
+    assert.doesNotMatch(testo, /<[^>]+\s(on[a-z]+|style)=/);
+  });
+
+  test(`${nome}: Italian, with the licence marked as English`, () => {
+    assert.match(testo, /<html lang="it">/);
+    const licenza = testo.match(/<pre lang="en">([^<]*)<\/pre>/);
+    assert.ok(licenza, "no <pre lang=\"en\">");
+    assert.match(licenza[1], /^MIT License/);
+    assert.match(licenza[1], /Permission is hereby granted/);
+  });
+}
