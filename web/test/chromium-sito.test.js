@@ -16,7 +16,7 @@ const path = require("node:path");
 const { chromium } = require("playwright-core");
 const c = require("./comune.js");
 const m = require("./motori.js");
-const { sitoServito } = require("./servitore.js");
+const { servitore, sitoServito } = require("./servitore.js");
 const { cartellaProvvisoria } = require("./provvisoria.js");
 const { profili, aperti, nuovoContesto } = require("./chromium.js");
 const { DOMANDA, INIZIO, chiede, dialogo, finisce, solo } = require("./modello.js");
@@ -214,5 +214,54 @@ c.prova("a first screen that is not what the program writes gives way to what it
   } finally {
     await contesto.close();
     diversa.rimuovi();
+  }
+});
+
+// A school hosts the site in a folder of its own, beside others: here two
+// copies of two versions in two folders of one origin. Each works offline
+// after one visit, and still does once the other has updated.
+c.prova("the site in a folder, and two copies in two: each works offline after one visit, and after the other updates", async () => {
+  const radice = cartellaProvvisoria("quarvelo-cartelle-");
+  const cambia = (classe, da, a) => {
+    const file = path.join(radice, classe, "sw.js");
+    const prima = fs.readFileSync(file, "utf8");
+    fs.writeFileSync(file, prima.replace(da, a));
+    assert.notEqual(fs.readFileSync(file, "utf8"), prima);
+  };
+  for (const classe of ["classe-a", "classe-b"]) {
+    fs.cpSync(process.env.QUARVELO_SITO, path.join(radice, classe), { recursive: true });
+  }
+  cambia("classe-b", /"[0-9a-f]{16}"/, '"seconda"');
+  const server = new servitore(radice);
+  await server.avvia();
+  const contesto = await nuovoContesto(profili.scrivania);
+  try {
+    const pag = await contesto.newPage();
+    const problemi = c.sorveglia(pag, (url) => url.startsWith(server.indirizzo), "warning");
+    const d = m.guidaPlaywright(pag);
+    const copie = () => d.valuta("caches.keys().then((nomi) => nomi.sort().join(' | '))");
+    for (const classe of ["classe-a", "classe-b"]) {
+      await pag.goto(`${server.indirizzo}${classe}/`);
+      await c.pronta(d);
+      await c.controllata(d);
+    }
+    // The second folder's new version: its worker takes over, and drops its
+    // own old copy, and no other.
+    cambia("classe-b", '"seconda"', '"terza"');
+    await pag.reload();
+    await c.attendi(d, "caches.keys().then((nomi) => nomi.join(' | '))", /classe-b\/ terza/);
+    await c.attendi(d, "caches.keys().then((nomi) => String(nomi.length))", /^2$/);
+    assert.match(await copie(), /^quarvelo http:\/\/127\.0\.0\.1:\d+\/classe-a\/ [0-9a-f]{16} \| quarvelo http:\/\/127\.0\.0\.1:\d+\/classe-b\/ terza$/);
+    await server.ferma();
+    for (const classe of ["classe-a", "classe-b"]) {
+      await pag.goto(`${server.indirizzo}${classe}/`);
+      await c.trascrizione(d, solo(INIZIO));
+      await c.dialoghi[0].prova(d);
+    }
+    assert.deepEqual(problemi, []);
+  } finally {
+    await contesto.close();
+    await server.ferma().catch(() => {});
+    fs.rmSync(radice, { recursive: true, force: true });
   }
 });
