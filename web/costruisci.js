@@ -101,7 +101,7 @@ function pagina(parti, testa, permessi) {
   });
 }
 
-const parti = [qui("linea.js"), programma, qui("pagina.js")];
+const parti = [qui("linea.js"), qui("trascrizione.js"), programma, qui("pagina.js")];
 fs.writeFileSync(uscita, pagina(parti, "", []));
 
 if (sito !== undefined) {
