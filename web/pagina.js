@@ -42,25 +42,15 @@ dopoIlPrimoQuadro(() => {
   campo.addEventListener("blur", () => {
     richiesta.textContent = ultima;
   });
-  // The lines that one answer of the program holds are announced together,
-  // once the program has stopped writing for a moment: a reader may drop all
-  // but the last of several announcements that come at once. An answer to a
-  // paste of many lines is heard by its last lines only.
-  let daAnnunciare = [];
-  let annuncioInAttesa = 0;
-  const annuncia = (riga) => {
-    daAnnunciare.push(riga);
-    if (daAnnunciare.length > 3) {
-      daAnnunciare.shift();
-    }
-    clearTimeout(annuncioInAttesa);
-    annuncioInAttesa = setTimeout(() => {
+  const annunciati = new annunci(annuncio, {
+    attendi: (fai, ms) => setTimeout(fai, ms),
+    annulla: (timer) => clearTimeout(timer),
+    creaParagrafo: (testo) => {
       const frase = document.createElement("p");
-      frase.textContent = daAnnunciare.join("\n");
-      daAnnunciare = [];
-      annuncio.append(frase);
-    }, 50);
-  };
+      frase.textContent = testo;
+      return frase;
+    },
+  });
 
   let corrente = null;
 
@@ -80,93 +70,22 @@ dopoIlPrimoQuadro(() => {
   };
 
   const inVista = () => campo.scrollIntoView({ block: "nearest" });
-  // The transcript grows as a terminal's does, and like a terminal's it
-  // keeps only its last RIGHE lines; a line above it says how many went.
-  // What is written within one frame is appended and scrolled to once, in
-  // the next, so that a paste of any size costs work in proportion to it.
-  const RIGHE = 2000;
-  const omesse = document.getElementById("omesse");
-  let tolte = 0;
-  let blocchi = []; // the transcript's text nodes, each with its line count
-  let righe = 0;
-  let daScrivere = "";
-  const aCapi = (testo) => {
-    let n = 0;
-    for (let i = testo.indexOf("\n"); i !== -1; i = testo.indexOf("\n", i + 1)) {
-      n += 1;
-    }
-    return n;
-  };
-  // The first screen, written into the page when it was built: the first
-  // run checks that it writes the same, and shows only what differs.
-  let primoSchermo = trascrizione.textContent;
-  if (trascrizione.firstChild !== null) {
-    blocchi.push({ nodo: trascrizione.firstChild, n: aCapi(primoSchermo) });
-    righe = blocchi[0].n;
-  }
-  const mostra = () => {
-    if (daScrivere === "") {
-      return;
-    }
-    const nodo = document.createTextNode(daScrivere);
-    const n = aCapi(daScrivere);
-    daScrivere = "";
-    trascrizione.append(nodo);
-    blocchi.push({ nodo, n });
-    righe += n;
-    while (righe > RIGHE) {
-      const primo = blocchi[0];
-      if (righe - primo.n >= RIGHE) {
-        primo.nodo.remove();
-        blocchi.shift();
-        righe -= primo.n;
-        tolte += primo.n;
-      } else {
-        // Cut the oldest block at a line end, just enough.
-        let taglio = 0;
-        for (let k = righe - RIGHE; k > 0; k -= 1) {
-          taglio = primo.nodo.data.indexOf("\n", taglio) + 1;
-        }
-        primo.nodo.deleteData(0, taglio);
-        primo.n -= righe - RIGHE;
-        tolte += righe - RIGHE;
-        righe = RIGHE;
+  // The first screen, written into the page when it was built: each run
+  // starts with it on screen, checks that it writes the same, and shows
+  // only what differs.
+  const schermoIniziale = trascrizione.textContent;
+  const richiestaIniziale = richiesta.textContent;
+  let primoSchermo = schermoIniziale;
+  const schermo = new trascrizioneTerminale(trascrizione, document.getElementById("omesse"), {
+    quadro: (fai) => requestAnimationFrame(fai),
+    annullaQuadro: (richiesta) => cancelAnimationFrame(richiesta),
+    creaTesto: (testo) => document.createTextNode(testo),
+    mostrato: () => {
+      if (document.activeElement === campo) {
+        inVista();
       }
-    }
-    if (tolte > 0) {
-      omesse.hidden = false;
-      omesse.textContent = `(${tolte} righe precedenti non sono più mostrate)`;
-    }
-    if (document.activeElement === campo) {
-      inVista();
-    }
-  };
-  let quadro = 0;
-  const scrivi = (testo) => {
-    daScrivere += testo;
-    if (quadro === 0) {
-      quadro = requestAnimationFrame(() => {
-        quadro = 0;
-        mostra();
-      });
-    }
-  };
-  const svuota = () => {
-    cancelAnimationFrame(quadro);
-    quadro = 0;
-    daScrivere = "";
-    blocchi = [];
-    righe = 0;
-    tolte = 0;
-    omesse.hidden = true;
-    trascrizione.replaceChildren();
-  };
-  // Each echoed line is cut past LUNGA characters, with a mark: the program
-  // still gets all of it.
-  const LUNGA = 5000;
-  const taglia = (riga) =>
-    riga.length > LUNGA ? `${riga.slice(0, LUNGA)}… [altri ${riga.length - LUNGA} caratteri non mostrati]` : riga;
-  const eco = (testo) => testo.split("\n").map(taglia).join("\n");
+    },
+  });
   // The field grows with its text: a whole sentence stays in sight, its
   // edges included.
   const adatta = () => {
@@ -212,6 +131,11 @@ dopoIlPrimoQuadro(() => {
     }
   };
 
+  const RIPRENDI = "Per ricominciare, premi il pulsante Ricomincia (con la tastiera: Tab, poi Invio).";
+  const SENZA_WEBASSEMBLY =
+    "Questo browser non può eseguire quarvelo: non ha WebAssembly, o lo tiene disattivato. " +
+    "Prova con un altro browser, o aggiorna questo; su iPhone e iPad, escludi la pagina dalla modalità di isolamento.";
+  let avviato = false;
   function avvia() {
     // `ascoltata`: the user has sent something to this run, so what the
     // program writes next answers it and is announced. What it writes at
@@ -226,20 +150,16 @@ dopoIlPrimoQuadro(() => {
       scritto: "",
       eco: "",
     };
-    const primo = primoSchermo !== null;
-    let daSegnare = primo;
+    let daSegnare = !avviato;
+    avviato = true;
     primoSchermo = null;
-    if (!primo) {
-      ultima = "";
-      richiesta.textContent = "";
-    }
-    annuncio.replaceChildren();
+    annunciati.svuota();
     // The first screen that the page showed was not what the program
     // wrote: the transcript becomes what it wrote, then what was typed.
     const verifica = () => {
       if (esecuzione.atteso !== null && esecuzione.scritto !== esecuzione.atteso) {
-        svuota();
-        scrivi(esecuzione.scritto + esecuzione.eco);
+        schermo.svuota();
+        schermo.scrivi(esecuzione.scritto + esecuzione.eco);
         richiesta.textContent = ultima;
       }
       esecuzione.atteso = null;
@@ -259,11 +179,11 @@ dopoIlPrimoQuadro(() => {
         }
         return;
       }
-      scrivi(`${riga}\n`);
+      schermo.scrivi(`${riga}\n`);
       if (riga.trim() !== "") {
         richiesta.textContent = esecuzione.ascoltata && document.activeElement === campo ? "" : riga;
         if (esecuzione.ascoltata) {
-          annuncia(riga);
+          annunciati.annuncia(riga);
         }
       }
     };
@@ -271,24 +191,43 @@ dopoIlPrimoQuadro(() => {
     esecuzione.pronta = new Promise((risolvi) => {
       esecuzione.inAttesa = risolvi;
     });
-    esecuzione.termina = (messaggio) => {
+    // `comeRiprendere`: what the finished field shows, where the keys are;
+    // its description is `parole` (the program's last words, or the
+    // status), then that.
+    esecuzione.termina = (messaggio, comeRiprendere = RIPRENDI, parole = messaggio) => {
       esecuzione.inAttesa();
       // The transcript is whole before the page says that the run ended.
-      mostra();
+      schermo.mostra();
       if (esecuzione.attiva) {
         esecuzione.attiva = false;
         campo.readOnly = true;
+        campo.placeholder = comeRiprendere;
+        // Heard when the field next takes the focus; not now, beside the
+        // verdict and the status, which a reader might then drop.
+        ultima = [parole, comeRiprendere].filter((testo) => testo !== "").join(" ");
+        if (document.activeElement !== campo) {
+          richiesta.textContent = ultima;
+        }
         mostraStato(messaggio);
       }
     };
     // The program itself ended: what it wrote is checked first.
     const finita = (messaggio) => {
       verifica();
-      esecuzione.termina(messaggio);
+      esecuzione.termina(messaggio, RIPRENDI, ultima);
     };
     const nonParte = (errore) => finita(`Il programma non si avvia: ${errore}`);
     corrente = esecuzione;
     campo.readOnly = false;
+    campo.removeAttribute("placeholder");
+    // Without WebAssembly (switched off, as iOS's Lockdown Mode does, or
+    // never there) the program cannot run here: the page keeps its text
+    // and says so, in words for the user rather than the engine's.
+    if (typeof WebAssembly !== "object") {
+      esecuzione.atteso = null;
+      esecuzione.termina(SENZA_WEBASSEMBLY, "");
+      return;
+    }
     creaQuarvelo({
       // A run that has ended, as after Ricomincia, is left waiting for
       // good, not reading what was pasted into it.
@@ -304,7 +243,7 @@ dopoIlPrimoQuadro(() => {
         // not a frame later: its prompt is then in the first frame that
         // can show it.
         if (!esecuzione.ingresso.pronto()) {
-          mostra();
+          schermo.mostra();
         }
         return esecuzione.attiva ? leggi(esecuzione.ingresso, quanti) : new Promise(() => {});
       },
@@ -334,13 +273,13 @@ dopoIlPrimoQuadro(() => {
     if (corrente.atteso !== null) {
       corrente.eco += testo;
     }
-    scrivi(testo);
+    schermo.scrivi(testo);
   }
 
   // The user has answered: what was announced before is done with.
   function ascolta() {
     corrente.ascoltata = true;
-    annuncio.replaceChildren();
+    annunciati.svuota();
   }
 
   // Hands the program `testo` (one line, or several joined by line feeds)
@@ -491,12 +430,25 @@ dopoIlPrimoQuadro(() => {
       .then(() => campo.focus());
   }
 
+  // A new run starts as the page does, its first screen already shown, and
+  // the field takes the keys at once: whatever is typed right after the
+  // button goes to the new run, as a terminal keeps what is typed ahead,
+  // and no Enter or Space reaches the button again. The field's
+  // description is the prompt before the focus comes, so a screen reader
+  // hears it with the field.
   ricomincia.addEventListener("click", () => {
     corrente.termina("");
-    svuota();
+    // The last run's ending is old news.
+    mostraStato("");
+    schermo.svuota();
     prendi();
+    ultima = richiestaIniziale;
+    richiesta.textContent = richiestaIniziale;
+    primoSchermo = schermoIniziale;
+    schermo.scrivi(schermoIniziale);
+    schermo.mostra();
     avvia();
-    daiIlCampo();
+    campo.focus();
   });
 
   avvia();

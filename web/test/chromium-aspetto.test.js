@@ -10,6 +10,9 @@ const c = require("./comune.js");
 const { profili, aperti, nuovoContesto, sullaPagina, appunti } = require("./chromium.js");
 const { DOMANDA, PRIMA, RIFIUTO, SECONDA, chiede, finisce, letterale } = require("./modello.js");
 
+// What the finished field says, where the keys are.
+const RIPRENDI = "Per ricominciare, premi il pulsante Ricomincia (con la tastiera: Tab, poi Invio).";
+
 const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 
 c.prova("without scripts the page says it needs them, and shows no console that does nothing", async () => {
@@ -168,10 +171,12 @@ for (const profilo of Object.keys(profili)) {
       await c.stato(d, c.FINITO);
       await d.pag.waitForFunction(() => /parole/.test(document.querySelector("[aria-live=polite]").textContent));
       assert.deepEqual(await annunci(), [`${PRIMA}\t5`]);
-      // Once the focus leaves the field, its description is the verdict.
+      // Once the focus leaves the field, its description is the verdict,
+      // then how to start again, which the field shows too.
       await d.premi("Tab");
       // (The tab comes to it as a blank.)
-      assert.match(await descrizione(), new RegExp(`^${letterale(PRIMA)}\\s5$`));
+      assert.match(await descrizione(), new RegExp(`^${letterale(PRIMA)}\\s5 ${letterale(RIPRENDI)}$`));
+      assert.equal(await d.valuta("document.getElementById('riga').placeholder"), RIPRENDI);
       const albero = await d.pag.getByRole("region", { name: "Uscita di quarvelo" }).ariaSnapshot();
       assert.ok(albero.includes(DOMANDA), albero);
       assert.match(albero, new RegExp(`${letterale(PRIMA)}\\s+5`));

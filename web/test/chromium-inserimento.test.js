@@ -58,13 +58,15 @@ for (const profilo of Object.keys(profili)) {
           async (d) => {
             // Blanks at both edges are the program's to count: the second
             // blank of each line and its trailing ones each add a word.
+            // Markup is text like any other, and makes no element.
             await consegna(d, "  il gatto dorme ");
             await c.trascrizione(d, solo(dialogo("  il gatto dorme ")));
             assert.equal(await d.valuta(c.CAMPO), "");
-            await consegna(d, " ciao  ");
+            await consegna(d, " <i>ciao</i>&amp;  ");
             await c.stato(d, c.FINITO);
-            assert.equal(await d.valuta(c.TRASCRIZIONE), dialogo("  il gatto dorme ", " ciao  "));
+            assert.equal(await d.valuta(c.TRASCRIZIONE), dialogo("  il gatto dorme ", " <i>ciao</i>&amp;  "));
             assert.match(await d.valuta(c.TRASCRIZIONE), /:\t5\n$/);
+            assert.equal(await d.valuta("document.querySelectorAll('#trascrizione *').length"), 0);
           },
           appunti,
         ));

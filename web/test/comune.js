@@ -4,7 +4,7 @@
 // loopback, the dialogues that every engine must hold, and the rule that a
 // failed check ends its file's run. Each engine's test file supplies a
 // driver:
-//   scrivi(testo)       types text, key by key
+//   scrivi(testo)       types text, key by key, a line feed as Enter
 //   premi(tasto)        "Enter", "Backspace", "Tab", "Control+d", "Control+c"
 //   clicca(selettore)   a click on the element
 //   valuta(espressione) the value of a JavaScript expression in the page
@@ -214,6 +214,49 @@ const dialoghi = [
     },
   },
   {
+    nome: "markup typed is shown as text, and makes no element",
+    prova: async (d) => {
+      const markup = '<b>x</b> &amp; <img src=x onerror="window.colpito = 1">';
+      await riga(d, markup);
+      await riga(d, "&lt;");
+      await stato(d, FINITO);
+      assert.equal(await d.valuta(TRASCRIZIONE), dialogo(markup, "&lt;"));
+      assert.equal(await d.valuta("document.querySelectorAll('#trascrizione *, #annuncio *:not(p)').length"), 0);
+      assert.equal(await d.valuta("typeof window.colpito"), "undefined");
+    },
+  },
+  {
+    nome: "Ctrl-D after blanks hands the blanks over, as at a terminal",
+    prova: async (d) => {
+      await d.scrivi("  ");
+      await d.premi("Control+d");
+      await trascrizione(d, solo(`${INIZIO}  `));
+      await d.premi("Control+d");
+      await stato(d, FINITO);
+      // Two blanks are two words; the second sentence, empty, one.
+      assert.equal(await d.valuta(TRASCRIZIONE), `${INIZIO}  ${chiede(DOMANDA)}${fine("  ", "")}`);
+      assert.match(await d.valuta(TRASCRIZIONE), /:\t2\n$/);
+    },
+  },
+  {
+    // Safari sends the Enter that commits a composition as keyCode 229,
+    // with isComposing false: the input method's, not the line's.
+    nome: "an Enter with keyCode 229 belongs to an input method, and sends nothing",
+    prova: async (d) => {
+      await d.scrivi("uno");
+      const inviata = await d.valuta(
+        "(() => { const e = new KeyboardEvent('keydown', { key: 'Enter', bubbles: true, cancelable: true }); " +
+          "Object.defineProperty(e, 'keyCode', { value: 229 }); " +
+          "document.getElementById('riga').dispatchEvent(e); return e.defaultPrevented; })()",
+      );
+      assert.equal(inviata, false);
+      assert.equal(await d.valuta(CAMPO), "uno");
+      assert.equal(await d.valuta(TRASCRIZIONE), INIZIO);
+      await d.premi("Enter");
+      await trascrizione(d, solo(dialogo("uno")));
+    },
+  },
+  {
     nome: "Ricomincia starts again from the title, with the keyboard in the field",
     prova: async (d) => {
       await riga(d, "uno");
@@ -229,6 +272,29 @@ const dialoghi = [
       await stato(d, FINITO);
     },
   },
+  // Typed with no pause after the button, in one action of the driver: no
+  // key may be lost, nor start the run yet again.
+  ...Object.entries({
+    clicked: (d) => d.clicca("#ricomincia").then(() => d.scrivi("tre parole qui\nuno\n")),
+    "pressed with Enter": (d) => d.premi("Tab").then(() => d.scrivi("\ntre parole qui\nuno\n")),
+    "pressed with Space": (d) => d.premi("Tab").then(() => d.scrivi(" tre parole qui\nuno\n")),
+  }).map(([modo, ricomincia]) => ({
+    nome: `Ricomincia ${modo}, then two lines typed at once: both reach the new run whole`,
+    prova: async (d) => {
+      await riga(d, "uno");
+      await riga(d, "uno due");
+      await stato(d, FINITO);
+      // As on a slow phone, the new run takes a moment to start: the lines
+      // are typed ahead of it, and echoed at once, as at a terminal.
+      await d.valuta(
+        "(() => { const crea = window.creaQuarvelo; " +
+          "window.creaQuarvelo = (m) => new Promise((r) => setTimeout(r, 1000)).then(() => crea(m)); })()",
+      );
+      await ricomincia(d);
+      await trascrizione(d, solo(`${INIZIO}tre parole qui\nuno\n${chiede(DOMANDA)}${fine("tre parole qui", "uno")}`));
+      await stato(d, FINITO);
+    },
+  })),
 ];
 
 // What a test file's run opens: `pagina`, the page alone in a folder, and

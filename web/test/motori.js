@@ -158,12 +158,14 @@ function guidaSelenium(guida) {
   const tasti = {
     Enter: Key.ENTER,
     Backspace: Key.BACK_SPACE,
+    Tab: Key.TAB,
     "Control+d": [Key.CONTROL, "d"],
     "Control+c": [Key.CONTROL, "c"],
     "Control+v": [Key.CONTROL, "v"],
   };
   return conLimite({
-    scrivi: (testo) => guida.actions().sendKeys(testo).perform(),
+    // A line feed in the text is the Enter key, as for the other drivers.
+    scrivi: (testo) => guida.actions().sendKeys(testo.replace(/\n/g, Key.ENTER)).perform(),
     premi: async (tasto) => {
       const t = tasti[tasto];
       if (Array.isArray(t)) {
