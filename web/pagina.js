@@ -42,7 +42,7 @@ dopoIlPrimoQuadro(() => {
   campo.addEventListener("blur", () => {
     richiesta.textContent = ultima;
   });
-  const annunciati = new annunci(annuncio, {
+  const annunciati = annunci(annuncio, {
     attendi: (fai, ms) => setTimeout(fai, ms),
     annulla: (timer) => clearTimeout(timer),
     creaParagrafo: (testo) => {
@@ -76,7 +76,7 @@ dopoIlPrimoQuadro(() => {
   const schermoIniziale = trascrizione.textContent;
   const richiestaIniziale = richiesta.textContent;
   let primoSchermo = schermoIniziale;
-  const schermo = new trascrizioneTerminale(trascrizione, document.getElementById("omesse"), {
+  const schermo = trascrizioneTerminale(trascrizione, document.getElementById("omesse"), {
     quadro: (fai) => requestAnimationFrame(fai),
     annullaQuadro: (richiesta) => cancelAnimationFrame(richiesta),
     creaTesto: (testo) => document.createTextNode(testo),

@@ -30,81 +30,82 @@ function eco(testo, lunga = 5000) {
 // frame is appended once, in the next (`quadro` and `annullaQuadro` ask
 // for one and take the request back), so that a paste of any size costs
 // work in proportion to it; `mostrato` is called after each append.
-class trascrizioneTerminale {
-  constructor(contenitore, omesse, { righe = 2000, quadro, annullaQuadro, creaTesto, mostrato = () => {} }) {
-    Object.assign(this, { contenitore, omesse, massimo: righe, quadro, annullaQuadro, creaTesto, mostrato });
-    this.blocchi = []; // its text nodes, each with its line count
-    this.righe = 0;
-    this.tolte = 0;
-    this.daScrivere = "";
-    this.richiesta = 0;
-    const primo = contenitore.firstChild;
-    if (primo !== null) {
-      this.blocchi.push({ nodo: primo, n: aCapi(primo.data) });
-      this.righe = this.blocchi[0].n;
-    }
-  }
-
-  // Shows `testo` in the next frame.
-  scrivi(testo) {
-    this.daScrivere += testo;
-    if (this.richiesta === 0) {
-      this.richiesta = this.quadro(() => {
-        this.richiesta = 0;
-        this.mostra();
-      });
-    }
+// Closures rather than a class: their names minify, a class's fields would
+// not.
+function trascrizioneTerminale(contenitore, omesse, { righe: massimo = 2000, quadro, annullaQuadro, creaTesto, mostrato }) {
+  let blocchi = []; // its text nodes, each with its line count
+  let righe = 0;
+  let tolte = 0;
+  let daScrivere = "";
+  let richiesta = 0;
+  const primo = contenitore.firstChild;
+  if (primo !== null) {
+    blocchi.push({ nodo: primo, n: aCapi(primo.data) });
+    righe = blocchi[0].n;
   }
 
   // Shows now what waits for the next frame.
-  mostra() {
-    if (this.daScrivere === "") {
+  const mostra = () => {
+    if (daScrivere === "") {
       return;
     }
-    const nodo = this.creaTesto(this.daScrivere);
-    const n = aCapi(this.daScrivere);
-    this.daScrivere = "";
-    this.contenitore.append(nodo);
-    this.blocchi.push({ nodo, n });
-    this.righe += n;
-    while (this.righe > this.massimo) {
-      const primo = this.blocchi[0];
-      const oltre = this.righe - this.massimo;
-      if (oltre >= primo.n) {
-        primo.nodo.remove();
-        this.blocchi.shift();
-        this.righe -= primo.n;
-        this.tolte += primo.n;
+    const nodo = creaTesto(daScrivere);
+    const n = aCapi(daScrivere);
+    daScrivere = "";
+    contenitore.append(nodo);
+    blocchi.push({ nodo, n });
+    righe += n;
+    while (righe > massimo) {
+      const vecchio = blocchi[0];
+      const oltre = righe - massimo;
+      if (oltre >= vecchio.n) {
+        vecchio.nodo.remove();
+        blocchi.shift();
+        righe -= vecchio.n;
+        tolte += vecchio.n;
       } else {
         // Cut the oldest block at a line end, just enough.
         let taglio = 0;
         for (let k = oltre; k > 0; k -= 1) {
-          taglio = primo.nodo.data.indexOf("\n", taglio) + 1;
+          taglio = vecchio.nodo.data.indexOf("\n", taglio) + 1;
         }
-        primo.nodo.deleteData(0, taglio);
-        primo.n -= oltre;
-        this.tolte += oltre;
-        this.righe = this.massimo;
+        vecchio.nodo.deleteData(0, taglio);
+        vecchio.n -= oltre;
+        tolte += oltre;
+        righe = massimo;
       }
     }
-    if (this.tolte > 0) {
-      this.omesse.hidden = false;
-      this.omesse.textContent = `(${this.tolte} righe precedenti non sono più mostrate)`;
+    if (tolte > 0) {
+      omesse.hidden = false;
+      omesse.textContent = `(${tolte} righe precedenti non sono più mostrate)`;
     }
-    this.mostrato();
-  }
+    mostrato();
+  };
 
-  // Empty, as a new run finds it, with nothing waiting to be shown.
-  svuota() {
-    this.annullaQuadro(this.richiesta);
-    this.richiesta = 0;
-    this.daScrivere = "";
-    this.blocchi = [];
-    this.righe = 0;
-    this.tolte = 0;
-    this.omesse.hidden = true;
-    this.contenitore.replaceChildren();
-  }
+  return {
+    // Shows `testo` in the next frame.
+    scrivi: (testo) => {
+      daScrivere += testo;
+      if (richiesta === 0) {
+        richiesta = quadro(() => {
+          richiesta = 0;
+          mostra();
+        });
+      }
+    },
+    mostra,
+    // Empty, as a new run finds it, with nothing waiting to be shown.
+    svuota: () => {
+      annullaQuadro(richiesta);
+      richiesta = 0;
+      daScrivere = "";
+      blocchi = [];
+      righe = 0;
+      tolte = 0;
+      omesse.hidden = true;
+      contenitore.replaceChildren();
+    },
+  };
 }
 
 // What a screen reader is told, in the live region `regione`: the lines
@@ -113,30 +114,24 @@ class trascrizioneTerminale {
 // are the timers), each as a paragraph (`creaParagrafo`): a reader may drop
 // all but the last of several announcements that come at once. An answer
 // to a paste of many lines is heard by its last `quante` lines only.
-class annunci {
-  constructor(regione, { attendi, annulla, creaParagrafo, pausa = 50, quante = 3 }) {
-    Object.assign(this, { regione, attendi, annulla, creaParagrafo, pausa, quante });
-    this.righe = [];
-    this.timer = 0;
-  }
-
-  annuncia(riga) {
-    this.righe.push(riga);
-    if (this.righe.length > this.quante) {
-      this.righe.shift();
-    }
-    this.annulla(this.timer);
-    this.timer = this.attendi(() => {
-      const frase = this.creaParagrafo(this.righe.join("\n"));
-      this.righe = [];
-      this.regione.append(frase);
-    }, this.pausa);
-  }
-
-  // What was announced is done with.
-  svuota() {
-    this.regione.replaceChildren();
-  }
+function annunci(regione, { attendi, annulla, creaParagrafo, pausa = 50, quante = 3 }) {
+  let righe = [];
+  let timer = 0;
+  return {
+    annuncia: (riga) => {
+      righe.push(riga);
+      if (righe.length > quante) {
+        righe.shift();
+      }
+      annulla(timer);
+      timer = attendi(() => {
+        regione.append(creaParagrafo(righe.join("\n")));
+        righe = [];
+      }, pausa);
+    },
+    // What was announced is done with.
+    svuota: () => regione.replaceChildren(),
+  };
 }
 
 // For node's tests; in the page these are plain scripts' names.

@@ -77,7 +77,7 @@ function schermo(inizio, righe) {
   const omesse = new elementoFinto();
   const quadri = attese();
   let mostrati = 0;
-  const t = new trascrizioneTerminale(contenitore, omesse, {
+  const t = trascrizioneTerminale(contenitore, omesse, {
     righe,
     quadro: quadri.chiedi,
     annullaQuadro: quadri.annulla,
@@ -171,7 +171,7 @@ test("an echoed line is cut past its length, with a mark; shorter ones and line 
 test("a screen reader hears an answer's lines together once it pauses, its last three at most", () => {
   const regione = new elementoFinto();
   const timer = attese();
-  const a = new annunci(regione, { attendi: timer.chiedi, annulla: timer.annulla, creaParagrafo: (testo) => new testoFinto(testo) });
+  const a = annunci(regione, { attendi: timer.chiedi, annulla: timer.annulla, creaParagrafo: (testo) => new testoFinto(testo) });
   const scadono = timer.scadono;
   for (const riga of ["1", "2", "3", "4"]) {
     a.annuncia(riga);
