@@ -86,11 +86,18 @@ done
 openbox >/dev/null 2>&1 &
 processi="$processi $!"
 
+# Orca will not start while any other Orca of the same user runs on the
+# machine (a contributor's own screen reader, another checkout's test): it
+# asks pgrep. The pgrep it finds first looks only in Orca's own session,
+# which script(1) starts for it.
+mkdir "$scratch/bin"
+printf '#!/bin/sh\nexec %s -s 0 "$@"\n' "$(command -v pgrep)" >"$scratch/bin/pgrep"
+chmod +x "$scratch/bin/pgrep"
 # Orca's log is written through a terminal, so that it is flushed line by
 # line and can be read while Orca runs. Debian's own python3, which has
 # pyatspi, runs it.
 export QUARVELO_ORCA_LOG="$scratch/orca.log"
-script -qfc "echo \$\$ >'$scratch/orca.pid'; exec /usr/bin/python3 /usr/bin/orca --debug-file=/dev/stdout" \
+script -qfc "echo \$\$ >'$scratch/orca.pid'; PATH='$scratch/bin':\$PATH exec /usr/bin/python3 /usr/bin/orca --debug-file=/dev/stdout" \
     "$QUARVELO_ORCA_LOG" >/dev/null 2>&1 &
 registratore=$!
 i=0
