@@ -30,6 +30,7 @@ dopoIlPrimoQuadro(() => {
   const campo = document.getElementById("riga");
   const stato = document.getElementById("stato");
   const ricomincia = document.getElementById("ricomincia");
+  const riprendi = document.getElementById("dopo");
   // What a screen reader says. The field's description is the program's
   // latest words, so focusing the field tells what it asks for. Once the
   // user has answered, the announcer speaks what the program writes next,
@@ -191,9 +192,11 @@ dopoIlPrimoQuadro(() => {
     esecuzione.pronta = new Promise((risolvi) => {
       esecuzione.inAttesa = risolvi;
     });
-    // `comeRiprendere`: what the finished field shows, where the keys are;
-    // its description is `parole` (the program's last words, or the
-    // status), then that.
+    // `comeRiprendere`: what the line under the finished field says, where
+    // the keys are; the field's description is `parole` (the program's last
+    // words, or the status), then that. Not the field's placeholder: Firefox
+    // tells a screen reader of its removal with the next focus, and the
+    // prompt is then heard twice.
     esecuzione.termina = (messaggio, comeRiprendere = RIPRENDI, parole = messaggio) => {
       esecuzione.inAttesa();
       // The transcript is whole before the page says that the run ended.
@@ -201,7 +204,8 @@ dopoIlPrimoQuadro(() => {
       if (esecuzione.attiva) {
         esecuzione.attiva = false;
         campo.readOnly = true;
-        campo.placeholder = comeRiprendere;
+        riprendi.textContent = comeRiprendere;
+        riprendi.hidden = comeRiprendere === "";
         // Heard when the field next takes the focus; not now, beside the
         // verdict and the status, which a reader might then drop.
         ultima = [parole, comeRiprendere].filter((testo) => testo !== "").join(" ");
@@ -219,7 +223,8 @@ dopoIlPrimoQuadro(() => {
     const nonParte = (errore) => finita(`Il programma non si avvia: ${errore}`);
     corrente = esecuzione;
     campo.readOnly = false;
-    campo.removeAttribute("placeholder");
+    riprendi.hidden = true;
+
     // Without WebAssembly (switched off, as iOS's Lockdown Mode does, or
     // never there) the program cannot run here: the page keeps its text
     // and says so, in words for the user rather than the engine's.
@@ -431,11 +436,21 @@ dopoIlPrimoQuadro(() => {
   }
 
   // A new run starts as the page does, its first screen already shown, and
-  // the field takes the keys at once: whatever is typed right after the
-  // button goes to the new run, as a terminal keeps what is typed ahead,
-  // and no Enter or Space reaches the button again. The field's
-  // description is the prompt before the focus comes, so a screen reader
-  // hears it with the field.
+  // its prompt already the field's description. The field takes the
+  // keyboard two frames later: a browser that hands a screen reader the
+  // focus and a new description together has the prompt said twice. A key
+  // pressed meanwhile, on the button or anywhere, gives the field the
+  // keyboard at once, and goes there itself: whatever is typed right after
+  // the button reaches the new run, as a terminal keeps what is typed
+  // ahead, and no Enter or Space reaches the button again.
+  let daDare = false;
+  const dai = () => {
+    if (daDare) {
+      daDare = false;
+      campo.focus();
+    }
+  };
+  document.addEventListener("keydown", dai, true);
   ricomincia.addEventListener("click", () => {
     corrente.termina("");
     // The last run's ending is old news.
@@ -448,7 +463,8 @@ dopoIlPrimoQuadro(() => {
     schermo.scrivi(schermoIniziale);
     schermo.mostra();
     avvia();
-    campo.focus();
+    daDare = true;
+    requestAnimationFrame(() => requestAnimationFrame(dai));
   });
 
   avvia();

@@ -172,11 +172,11 @@ for (const profilo of Object.keys(profili)) {
       await d.pag.waitForFunction(() => /parole/.test(document.querySelector("[aria-live=polite]").textContent));
       assert.deepEqual(await annunci(), [`${PRIMA}\t5`]);
       // Once the focus leaves the field, its description is the verdict,
-      // then how to start again, which the field shows too.
+      // then how to start again, which the line under it shows too.
       await d.premi("Tab");
       // (The tab comes to it as a blank.)
       assert.match(await descrizione(), new RegExp(`^${letterale(PRIMA)}\\s5 ${letterale(RIPRENDI)}$`));
-      assert.equal(await d.valuta("document.getElementById('riga').placeholder"), RIPRENDI);
+      assert.equal(await d.pag.locator("#riga + p").innerText(), RIPRENDI);
       const albero = await d.pag.getByRole("region", { name: "Uscita di quarvelo" }).ariaSnapshot();
       assert.ok(albero.includes(DOMANDA), albero);
       assert.match(albero, new RegExp(`${letterale(PRIMA)}\\s+5`));
@@ -275,7 +275,7 @@ c.prova("printed, the transcript is dark on white paper, with no dark box and no
     const [testo, sfondo, visibili] = await d.pag.evaluate(() => [
       getComputedStyle(document.getElementById("trascrizione")).color,
       getComputedStyle(document.querySelector(".console")).backgroundColor,
-      ["#riga", "#ricomincia", "#aiuto"].filter((s) => document.querySelector(s).getClientRects().length > 0),
+      ["#riga", "#dopo", "#ricomincia", "#aiuto"].filter((s) => document.querySelector(s).getClientRects().length > 0),
     ]);
     const rapporto = contrasto(testo, "rgb(255, 255, 255)");
     assert.ok(rapporto >= 4.5, `the transcript prints at ${rapporto.toFixed(2)}:1`);

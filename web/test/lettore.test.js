@@ -11,7 +11,7 @@
 //   2. after each line sent: only the program's new words, once; never the
 //      title, an earlier prompt, the line just sent or the transcript's name;
 //   3. at the end: the verdict and the exit status, each once; after Ctrl-C
-//      the exit status alone.
+//      the exit status alone; back at the field, how to start again.
 const { test, after } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
@@ -29,6 +29,7 @@ const VERDETTO = modello.verdetto("uno due tre", "uno").replace("\t", " ");
 const FINITO = "Programma terminato (stato di uscita 0).";
 const INTERROTTO = "Programma interrotto con Ctrl-C (stato di uscita 130).";
 const PARI = modello.verdetto("", "").replace("\t", " ");
+const RIPRENDI = "Per ricominciare, premi il pulsante Ricomincia (con la tastiera: Tab, poi Invio).";
 
 // Everything Orca has said so far, in order, each utterance with its white
 // space folded to single blanks. The echo of each typed key (a character or
@@ -204,7 +205,11 @@ for (const [nome, comando] of Object.entries(browser)) {
       const ctrlD = await tasto("ctrl+d", (t) => t === FINITO, "the exit status after Ctrl-D");
       assert.equal(ctrlD.filter((t) => t === FINITO).length, 1, JSON.stringify(ctrlD));
       assert.equal(ctrlD.filter((t) => t !== FINITO).join(" "), `${DOMANDA} ${PARI}`, JSON.stringify(ctrlD));
-      for (const detto of [allaFine, daCapo, ctrlC, ctrlD]) {
+      // Back at the finished field: the verdict, then how to start again.
+      await tasto("Tab", (t) => /Ricomincia/.test(t), "the button");
+      const diNuovo = await tasto("shift+Tab", (t) => t.includes(RIPRENDI), "how to start again");
+      assert.ok(diNuovo.some((t) => t.includes(`${PARI} ${RIPRENDI}`)), `back at the field: ${JSON.stringify(diNuovo)}`);
+      for (const detto of [allaFine, daCapo, ctrlC, ctrlD, diNuovo]) {
         maiPiu(detto);
       }
       fallito = null;
