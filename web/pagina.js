@@ -79,7 +79,7 @@ dopoIlPrimoQuadro(() => {
   let primoSchermo = schermoIniziale;
   const schermo = trascrizioneTerminale(trascrizione, document.getElementById("omesse"), {
     quadro: (fai) => requestAnimationFrame(fai),
-    annullaQuadro: (richiesta) => cancelAnimationFrame(richiesta),
+    annullaQuadro: (n) => cancelAnimationFrame(n),
     creaTesto: (testo) => document.createTextNode(testo),
     mostrato: () => {
       if (document.activeElement === campo) {
@@ -224,7 +224,6 @@ dopoIlPrimoQuadro(() => {
     corrente = esecuzione;
     campo.readOnly = false;
     riprendi.hidden = true;
-
     // Without WebAssembly (switched off, as iOS's Lockdown Mode does, or
     // never there) the program cannot run here: the page keeps its text
     // and says so, in words for the user rather than the engine's.
