@@ -7,7 +7,7 @@ const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const c = require("./comune.js");
 const m = require("./motori.js");
-const { profili, aperti, nuovoContesto, sullaPagina, appunti } = require("./chromium.js");
+const { profili, aperti, nuovoContesto, sullaPagina, sullaPaginaCambiata, appunti } = require("./chromium.js");
 const { INIZIO, solo } = require("./modello.js");
 
 c.prova("the page is one file that allows no request off it", () => {
@@ -105,30 +105,17 @@ c.prova("Tab leaves the field for Ricomincia, and Shift+Tab comes back", () =>
     assert.equal(await d.valuta(c.CAMPO), "uno");
   }));
 
-
 // Every device a school has. A browser that does not know
 // 'wasm-unsafe-eval' (Chrome before 97, Safari before 16) ignores it: the
 // page with the keyword taken out must still run.
-c.prova("a browser that does not know 'wasm-unsafe-eval' still runs the program", async () => {
-  const vecchia = c.paginaSola((pagina) => {
-    const senza = pagina.replace(" 'wasm-unsafe-eval'", "");
-    assert.notEqual(senza, pagina);
-    return senza;
-  });
-  const contesto = await nuovoContesto(profili.scrivania);
-  try {
-    const pag = await contesto.newPage();
-    const problemi = c.sorveglia(pag, vecchia.indirizzo, "warning");
-    const d = m.guidaPlaywright(pag);
-    await pag.goto(vecchia.indirizzo);
-    await c.pronta(d);
-    await c.dialoghi[0].prova(d);
-    assert.deepEqual(problemi, []);
-  } finally {
-    await contesto.close();
-    vecchia.rimuovi();
-  }
-});
+c.prova("a browser that does not know 'wasm-unsafe-eval' still runs the program", () =>
+  sullaPaginaCambiata(
+    (pagina) => pagina.replace(" 'wasm-unsafe-eval'", ""),
+    async (d) => {
+      await c.pronta(d);
+      await c.dialoghi[0].prova(d);
+    },
+  ));
 
 // Without WebAssembly at all (iOS's Lockdown Mode turns it off) the page
 // keeps its first screen and says, in Italian, what to do: no engine's

@@ -18,7 +18,7 @@ const c = require("./comune.js");
 const m = require("./motori.js");
 const { servitore, sitoServito } = require("./servitore.js");
 const { cartellaProvvisoria } = require("./provvisoria.js");
-const { profili, aperti, nuovoContesto } = require("./chromium.js");
+const { profili, aperti, nuovoContesto, sullaPaginaCambiata } = require("./chromium.js");
 const { DOMANDA, INIZIO, chiede, dialogo, finisce, solo } = require("./modello.js");
 
 const leggiDelSito = (nome) => fs.readFileSync(path.join(process.env.QUARVELO_SITO, nome));
@@ -190,32 +190,21 @@ for (const [nome, servito, profilo] of [
   });
 }
 
-c.prova("a first screen that is not what the program writes gives way to what it writes", async () => {
-  const diversa = c.paginaSola((pagina) => {
-    const cambiata = pagina
-      .replace(`>${INIZIO}</div>`, `>${INIZIO.replace(DOMANDA, "scrivi qui:")}</div>`)
-      .replace(`>${DOMANDA}</span>`, ">scrivi qui:</span>");
-    assert.notEqual(cambiata, pagina);
-    return cambiata;
-  });
-  const contesto = await nuovoContesto(profili.scrivania);
-  try {
-    const pag = await contesto.newPage();
-    const problemi = c.sorveglia(pag, diversa.indirizzo, "warning");
-    const d = m.guidaPlaywright(pag);
-    await pag.goto(diversa.indirizzo);
-    assert.equal(await c.trascrizione(d, finisce(chiede(DOMANDA))), INIZIO);
-    assert.equal(await d.valuta("document.getElementById('richiesta').textContent"), DOMANDA);
-    await c.riga(d, "uno");
-    await c.riga(d, "uno due");
-    await c.stato(d, c.FINITO);
-    assert.equal(await d.valuta(c.TRASCRIZIONE), dialogo("uno", "uno due"));
-    assert.deepEqual(problemi, []);
-  } finally {
-    await contesto.close();
-    diversa.rimuovi();
-  }
-});
+c.prova("a first screen that is not what the program writes gives way to what it writes", () =>
+  sullaPaginaCambiata(
+    (pagina) =>
+      pagina
+        .replace(`>${INIZIO}</div>`, `>${INIZIO.replace(DOMANDA, "scrivi qui:")}</div>`)
+        .replace(`>${DOMANDA}</span>`, ">scrivi qui:</span>"),
+    async (d) => {
+      assert.equal(await c.trascrizione(d, finisce(chiede(DOMANDA))), INIZIO);
+      assert.equal(await d.valuta("document.getElementById('richiesta').textContent"), DOMANDA);
+      await c.riga(d, "uno");
+      await c.riga(d, "uno due");
+      await c.stato(d, c.FINITO);
+      assert.equal(await d.valuta(c.TRASCRIZIONE), dialogo("uno", "uno due"));
+    },
+  ));
 
 // A school hosts the site in a folder of its own, beside others: here two
 // copies of two versions in two folders of one origin. Each works offline

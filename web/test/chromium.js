@@ -48,6 +48,29 @@ async function sullaPagina(profilo, prova, opzioni = {}) {
   }
 }
 
+// Runs `prova` on a copy of the page as `cambia` changes it (it must
+// change it), opened from disk in a fresh desk context; afterwards nothing
+// may have gone off the page or into its console.
+async function sullaPaginaCambiata(cambia, prova) {
+  const copia = c.paginaSola((pagina) => {
+    const cambiata = cambia(pagina);
+    assert.notEqual(cambiata, pagina);
+    return cambiata;
+  });
+  const contesto = await nuovoContesto(profili.scrivania);
+  try {
+    const pag = await contesto.newPage();
+    const problemi = c.sorveglia(pag, copia.indirizzo, "warning");
+    const d = m.guidaPlaywright(pag);
+    await pag.goto(copia.indirizzo);
+    await prova(d);
+    assert.deepEqual(problemi, []);
+  } finally {
+    await contesto.close();
+    copia.rimuovi();
+  }
+}
+
 // A paste through the real clipboard, which the context must allow.
 async function incolla(d, testo) {
   await d.pag.evaluate((t) => navigator.clipboard.writeText(t), testo);
@@ -55,4 +78,4 @@ async function incolla(d, testo) {
 }
 const appunti = { permissions: ["clipboard-read", "clipboard-write"] };
 
-module.exports = { profili, aperti, nuovoContesto, sullaPagina, incolla, appunti };
+module.exports = { profili, aperti, nuovoContesto, sullaPagina, sullaPaginaCambiata, incolla, appunti };
