@@ -132,7 +132,13 @@ c.prova("the site: installable, a light first visit, a whole dialogue online and
   await c.trascrizione(d, solo(INIZIO));
   // The old copy is gone; only the new version's is kept.
   await c.attendi(d, "caches.keys().then((nomi) => nomi.join(' | '))", /^quarvelo http:\/\/127\.0\.0\.1:\d+\/ nuova$/);
-  assert.deepEqual(problemi, []);
+  // Chromium checks, behind the page, whether the site can be installed,
+  // fetching the manifest's icon; in about one run of ten, around the
+  // reloads and the server's stops above, it warns that the fetch failed.
+  // What the check finds is held above (no installability error), and the
+  // icons themselves in the site's files' test.
+  const iconaMancata = /^console warning: Error while trying to use the following icon from the Manifest: .* \(Download error or resource isn't a valid image\)$/;
+  assert.deepEqual(problemi.filter((p) => !iconaMancata.test(p)), []);
 });
 
 c.prova("the site: a return visit on a network that has not answered yet shows the stored page", async () => {
