@@ -76,7 +76,6 @@ dopoIlPrimoQuadro(() => {
   // only what differs.
   const schermoIniziale = trascrizione.textContent;
   const richiestaIniziale = richiesta.textContent;
-  let primoSchermo = schermoIniziale;
   const schermo = trascrizioneTerminale(trascrizione, document.getElementById("omesse"), {
     quadro: (fai) => requestAnimationFrame(fai),
     annullaQuadro: (n) => cancelAnimationFrame(n),
@@ -147,13 +146,12 @@ dopoIlPrimoQuadro(() => {
       attiva: true,
       ascoltata: false,
       ingresso: new ingressoTerminale(),
-      atteso: primoSchermo,
+      atteso: schermoIniziale,
       scritto: "",
       eco: "",
     };
     let daSegnare = !avviato;
     avviato = true;
-    primoSchermo = null;
     annunciati.svuota();
     // The first screen that the page showed was not what the program
     // wrote: the transcript becomes what it wrote, then what was typed.
@@ -458,7 +456,6 @@ dopoIlPrimoQuadro(() => {
     prendi();
     ultima = richiestaIniziale;
     richiesta.textContent = richiestaIniziale;
-    primoSchermo = schermoIniziale;
     schermo.scrivi(schermoIniziale);
     schermo.mostra();
     avvia();
