@@ -8,10 +8,7 @@ const fs = require("node:fs");
 const path = require("node:path");
 const c = require("./comune.js");
 const { profili, aperti, nuovoContesto, sullaPagina, appunti } = require("./chromium.js");
-const { DOMANDA, PRIMA, RIFIUTO, SECONDA, chiede, finisce, letterale } = require("./modello.js");
-
-// What the finished field says, where the keys are.
-const RIPRENDI = "Per ricominciare, premi il pulsante Ricomincia (con la tastiera: Tab, poi Invio).";
+const { DOMANDA, PRIMA, RIFIUTO, RIPRENDI, SECONDA, chiede, finisce, letterale } = require("./modello.js");
 
 const axe = fs.readFileSync(require.resolve("axe-core/axe.min.js"), "utf8");
 

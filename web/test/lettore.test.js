@@ -23,13 +23,12 @@ const modello = require("./modello.js");
 
 const registro = process.env.QUARVELO_ORCA_LOG;
 const NOME = "Riga da inviare a quarvelo";
-const { DOMANDA, RIFIUTO } = modello;
+const { DOMANDA, RIFIUTO, RIPRENDI } = modello;
 // Orca says the tab before the number as a blank.
 const VERDETTO = modello.verdetto("uno due tre", "uno").replace("\t", " ");
 const FINITO = "Programma terminato (stato di uscita 0).";
 const INTERROTTO = "Programma interrotto con Ctrl-C (stato di uscita 130).";
 const PARI = modello.verdetto("", "").replace("\t", " ");
-const RIPRENDI = "Per ricominciare, premi il pulsante Ricomincia (con la tastiera: Tab, poi Invio).";
 
 // Everything Orca has said so far, in order, each utterance with its white
 // space folded to single blanks. The echo of each typed key (a character or

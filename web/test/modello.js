@@ -9,6 +9,8 @@ const RIFIUTO = "inserisci massimo 300 caratteri:";
 const PRIMA = "la prima frase ha piu' parole:";
 const SECONDA = "la seconda frase ha piu' parole:";
 const PARI = "le due frasi hanno lo stesso numero di parole:";
+// And the page's own line under a finished run's field.
+const RIPRENDI = "Per ricominciare, premi il pulsante Ricomincia (con la tastiera: Tab, poi Invio).";
 
 // A prompt as the program writes it: an empty line, then the prompt's.
 const chiede = (testo) => `\n${testo}\n`;
@@ -60,6 +62,7 @@ module.exports = {
   PRIMA,
   SECONDA,
   PARI,
+  RIPRENDI,
   INIZIO,
   chiede,
   verdetto,
