@@ -23,6 +23,13 @@ const { DOMANDA, INIZIO, chiede, dialogo, finisce, solo } = require("./modello.j
 
 const leggiDelSito = (nome) => fs.readFileSync(path.join(process.env.QUARVELO_SITO, nome));
 
+// Changes `file` as a host's new version would; it must change.
+function cambia(file, da, a) {
+  const prima = fs.readFileSync(file, "utf8");
+  fs.writeFileSync(file, prima.replace(da, a));
+  assert.notEqual(fs.readFileSync(file, "utf8"), prima, `${file} did not change`);
+}
+
 // A PNG's width and height, from its header.
 function latiPng(byte) {
   assert.equal(byte.subarray(1, 4).toString("latin1"), "PNG");
@@ -111,12 +118,8 @@ c.prova("the site: installable, a light first visit, a whole dialogue online and
   await c.pronta(d);
 
   // A new version on the host: a changed page, and so a new worker.
-  const cambia = (nome, da, a) => {
-    const file = path.join(aperti.sito.cartella, nome);
-    fs.writeFileSync(file, fs.readFileSync(file, "utf8").replace(da, a));
-  };
-  cambia("index.html", "<h1>quarvelo</h1>", "<h1>quarvelo nuovo</h1>");
-  cambia("sw.js", /"[0-9a-f]{16}"/, '"nuova"');
+  cambia(path.join(aperti.sito.cartella, "index.html"), "<h1>quarvelo</h1>", "<h1>quarvelo nuovo</h1>");
+  cambia(path.join(aperti.sito.cartella, "sw.js"), /"[0-9a-f]{16}"/, '"nuova"');
   await aperti.sito.server.avvia();
   let ricariche = 0;
   while ((await d.valuta("document.querySelector('h1').textContent")) !== "quarvelo nuovo") {
@@ -217,16 +220,11 @@ c.prova("a first screen that is not what the program writes gives way to what it
 // after one visit, and still does once the other has updated.
 c.prova("the site in a folder, and two copies in two: each works offline after one visit, and after the other updates", async () => {
   const radice = cartellaProvvisoria("quarvelo-cartelle-");
-  const cambia = (classe, da, a) => {
-    const file = path.join(radice, classe, "sw.js");
-    const prima = fs.readFileSync(file, "utf8");
-    fs.writeFileSync(file, prima.replace(da, a));
-    assert.notEqual(fs.readFileSync(file, "utf8"), prima);
-  };
+  const lavoratore = (classe) => path.join(radice, classe, "sw.js");
   for (const classe of ["classe-a", "classe-b"]) {
     fs.cpSync(process.env.QUARVELO_SITO, path.join(radice, classe), { recursive: true });
   }
-  cambia("classe-b", /"[0-9a-f]{16}"/, '"seconda"');
+  cambia(lavoratore("classe-b"), /"[0-9a-f]{16}"/, '"seconda"');
   const server = new servitore(radice);
   await server.avvia();
   const contesto = await nuovoContesto(profili.scrivania);
@@ -242,7 +240,7 @@ c.prova("the site in a folder, and two copies in two: each works offline after o
     }
     // The second folder's new version: its worker takes over, and drops its
     // own old copy, and no other.
-    cambia("classe-b", '"seconda"', '"terza"');
+    cambia(lavoratore("classe-b"), '"seconda"', '"terza"');
     await pag.reload();
     await c.attendi(d, "caches.keys().then((nomi) => nomi.join(' | '))", /classe-b\/ terza/);
     await c.attendi(d, "caches.keys().then((nomi) => String(nomi.length))", /^2$/);
