@@ -4,7 +4,8 @@
 # of the missing tools, waiting for a busy lock, and fails on a package that
 # does not bring its tool; elsewhere it names each missing tool and exits
 # non-zero. scripts/check-deps: every package it may install is named in
-# Debian 12 and in Debian 13.
+# Debian 12 and in Debian 13, and every tool that Debian installed here
+# came from the packages named for it.
 load comune
 
 @test "without apt-get, each missing tool is named and the status is not 0" {
@@ -97,20 +98,30 @@ echo "apt: prima riga"; echo "apt: seconda riga"; exit 100'
     pulito
 }
 
-# archiviFinti KNOWN12 KNOWN13: apt-get, apt-cache and dpkg stand-ins for
-# check-deps, over an archive whose bookworm holds the packages KNOWN12 and
-# whose trixie the packages KNOWN13.
+# archiviFinti KNOWN12 KNOWN13: apt-get, apt-cache, dpkg and dpkg-query
+# stand-ins for check-deps, over an archive whose bookworm holds the
+# packages KNOWN12 and whose trixie the packages KNOWN13, on a system where
+# Debian installed nothing (until a test says otherwise in
+# $BATS_TEST_TMPDIR/proprietari, "PACKAGE: FILE" lines, and in
+# $BATS_TEST_TMPDIR/dipendenze, apt-cache's "depends" answer).
 archiviFinti() {
     echo "$1" >"$BATS_TEST_TMPDIR/noti-bookworm"
     echo "$2" >"$BATS_TEST_TMPDIR/noti-trixie"
+    : >"$BATS_TEST_TMPDIR/proprietari"
+    : >"$BATS_TEST_TMPDIR/dipendenze"
     finto dpkg '[ "$1" = --print-architecture ] && echo amd64'
     finto apt-get 'exit 0'
+    finto dpkg-query "case \$1 in
+-S) shift; for f; do grep \": \$f\\\$\" '$BATS_TEST_TMPDIR/proprietari'; done ;;
+-W) shift 3; for p; do echo \"\$p \$(cat '$BATS_TEST_TMPDIR/fornisce-'\$p 2>/dev/null)\"; done ;;
+esac"
     cat >"$finti/apt-cache" <<FINE
 #!/bin/sh
 if [ "\$1" = policy ] && [ \$# -eq 1 ]; then
     echo '     500 http://archivio.invalid/debian bookworm/main amd64 Packages'
     exit 0
 fi
+[ "\$1" = depends ] && exec cat '$BATS_TEST_TMPDIR/dipendenze'
 # The release is the one that the sources list apt-cache is handed names.
 for a; do case \$a in Dir::Etc::SourceList=*) lista=\${a#*=} ;; esac; done
 case \$(cat "\$lista") in
@@ -126,7 +137,7 @@ FINE
     archiviFinti "cmake libclang-rt-dev libgtest-dev" "cmake libclang-rt-dev libgtest-dev"
     run --separate-stderr sh "$copia/scripts/check-deps" cmake clang-rt gtest
     [ "$status" -eq 0 ]
-    [ "$output" = "check-deps: Debian 12 and 13 both have the 3 packages that scripts/deps installs for 3 tools" ]
+    [ "$output" = "check-deps: Debian 12 and 13 both have the 3 packages that scripts/deps installs for 3 tools, and the 0 tools that Debian installed here came from them" ]
     # Debian 12's clang runtimes by their versioned name, which 13 lacks;
     # gtest's package, which neither has by that name.
     sed -i 's/    clang-rt) echo libclang-rt-dev ;;/    clang-rt) echo libclang-rt-14-dev ;;/; s/    gtest) echo libgtest-dev ;;/    gtest) echo libgtest ;;/' \
@@ -137,5 +148,34 @@ FINE
     [ "$stderr" = "check-deps: Debian 12 (bookworm) has no package libgtest, which scripts/deps installs for gtest
 check-deps: Debian 13 (trixie) has no package libclang-rt-14-dev, which scripts/deps installs for clang-rt
 check-deps: Debian 13 (trixie) has no package libgtest, which scripts/deps installs for gtest" ]
+    pulito
+}
+
+@test "check-deps: a tool here from a package not named for it is named; its package, a dependency or a stand-in passes" {
+    for n in uno due tre quattro cinque; do finto "strumento-$n" 'exit 0'; done
+    tutti="strumento-uno strumento-due strumento-tre strumento-quattro strumento-cinque"
+    archiviFinti "$tutti altro-pacchetto" "$tutti altro-pacchetto"
+    # uno from its own package; due from another; tre from what its package
+    # depends on; quattro from a package that provides it; cinque from no
+    # package at all.
+    cat >"$BATS_TEST_TMPDIR/proprietari" <<FINE
+strumento-uno: $finti/strumento-uno
+altro-pacchetto: $finti/strumento-due
+dipendenza-tre:amd64: $finti/strumento-tre
+fornitore, altro: $finti/strumento-quattro
+FINE
+    printf 'strumento-tre\n  Depends: dipendenza-tre\n  Suggests: altro-pacchetto\nstrumento-due\n  Suggests: altro-pacchetto\n' \
+        >"$BATS_TEST_TMPDIR/dipendenze"
+    echo 'strumento-quattro (= 1.0), altro-ancora' >"$BATS_TEST_TMPDIR/fornisce-fornitore"
+    # shellcheck disable=SC2086 # one word per tool
+    run --separate-stderr sh "$copia/scripts/check-deps" $tutti
+    [ "$status" -eq 1 ]
+    [ "$stderr" = "check-deps: scripts/deps installs strumento-due for strumento-due, but $finti/strumento-due here came from altro-pacchetto" ]
+    # Named rightly, it passes.
+    sed -i 's/^    \*) echo "\$1" ;;/    strumento-due) echo altro-pacchetto ;;\n&/' "$copia/scripts/deps"
+    # shellcheck disable=SC2086 # one word per tool
+    run --separate-stderr sh "$copia/scripts/check-deps" $tutti
+    [ "$status" -eq 0 ]
+    [ "$output" = "check-deps: Debian 12 and 13 both have the 5 packages that scripts/deps installs for 5 tools, and the 4 tools that Debian installed here came from them" ]
     pulito
 }
