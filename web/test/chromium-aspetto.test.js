@@ -181,7 +181,11 @@ for (const profilo of Object.keys(profili)) {
       assert.equal(await campo.count(), 1);
       // A phone's keyboard labels its Enter key for sending.
       assert.equal(await campo.getAttribute("enterkeyhint"), "send");
-      assert.equal(await d.pag.getByRole("status").textContent(), "Programma terminato (stato di uscita 0).");
+      // A plain polite live region: Orca 47 and later drop a status role's
+      // news that comes in the same tenth of a second as the transcript's.
+      const stato = d.pag.locator("#stato");
+      assert.equal(await stato.evaluate((e) => [e.localName, e.role, e.ariaLive].join()), "div,,polite");
+      assert.equal(await stato.textContent(), "Programma terminato (stato di uscita 0).");
       if (process.env.QUARVELO_SCHERMATE) {
         await d.pag.screenshot({ path: path.join(process.env.QUARVELO_SCHERMATE, schermate[profilo]), fullPage: true });
       }
