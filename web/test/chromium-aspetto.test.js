@@ -5,6 +5,7 @@
 // screen reader is given.
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
+const http = require("node:http");
 const path = require("node:path");
 const c = require("./comune.js");
 const { profili, aperti, nuovoContesto, sullaPagina, appunti } = require("./chromium.js");
@@ -191,6 +192,37 @@ for (const profilo of Object.keys(profili)) {
       }
     }));
 }
+
+// A slow network can hand the page over in parts, and the browser puts the
+// keyboard in the field as soon as it has the field: its description, the
+// prompt, must be there already, or a screen reader says the field alone.
+c.prova("a field focused while the rest of the page is still on its way is described by the prompt", async () => {
+  const pagina = fs.readFileSync(process.env.QUARVELO_PAGINA, "utf8");
+  const taglio = pagina.indexOf("</textarea>") + "</textarea>".length;
+  let resto;
+  const server = http.createServer((req, res) => {
+    res.writeHead(200, { "content-type": "text/html; charset=utf-8" });
+    res.write(pagina.slice(0, taglio));
+    resto = () => res.end(pagina.slice(taglio));
+  });
+  await new Promise((r) => server.listen(0, "127.0.0.1", r));
+  const contesto = await nuovoContesto(profili.scrivania);
+  try {
+    const pag = await contesto.newPage();
+    const cdp = await contesto.newCDPSession(pag);
+    await pag.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "commit" });
+    await pag.waitForFunction(() => document.activeElement?.id === "riga");
+    const { root } = await cdp.send("DOM.getDocument");
+    const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector: "#riga" });
+    const { nodes } = await cdp.send("Accessibility.getPartialAXTree", { nodeId, fetchRelatives: false });
+    assert.equal(nodes[0].description?.value, DOMANDA);
+  } finally {
+    resto?.();
+    await contesto.close();
+    server.closeAllConnections();
+    await new Promise((r) => server.close(r));
+  }
+});
 
 // WCAG's contrast ratio of two computed colours ("rgb(…)" or "rgba(…)").
 function contrasto(a, b) {
