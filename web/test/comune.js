@@ -285,12 +285,15 @@ const dialoghi = [
       await riga(d, "uno due");
       await stato(d, FINITO);
       // As on a slow phone, the new run takes a moment to start: the lines
-      // are typed ahead of it, and echoed at once, as at a terminal.
+      // are typed ahead of it, and echoed at once, as at a terminal. It
+      // starts once they are all typed, however long the typing took.
       await d.valuta(
         "(() => { const crea = window.creaQuarvelo; " +
-          "window.creaQuarvelo = (m) => new Promise((r) => setTimeout(r, 1000)).then(() => crea(m)); })()",
+          "window.creaQuarvelo = (m) => new Promise((r) => { const via = () => (window.via ? r() : setTimeout(via, 10)); via(); })" +
+          ".then(() => crea(m)); })()",
       );
       await ricomincia(d);
+      await d.valuta("(window.via = true)");
       await trascrizione(d, solo(`${INIZIO}tre parole qui\nuno\n${chiede(DOMANDA)}${fine("tre parole qui", "uno")}`));
       await stato(d, FINITO);
     },
