@@ -146,18 +146,21 @@ for (const profilo of Object.keys(profili)) {
     }));
 }
 
+// The field's description, as the browser gives it to a screen reader
+// (through the page's CDP session `cdp`).
+async function descrizioneDelCampo(cdp) {
+  const { root } = await cdp.send("DOM.getDocument");
+  const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector: "#riga" });
+  const { nodes } = await cdp.send("Accessibility.getPartialAXTree", { nodeId, fetchRelatives: false });
+  return nodes[0].description?.value ?? "";
+}
+
 // A screenshot of each profile's finished dialogue goes to QUARVELO_SCHERMATE.
 const schermate = { scrivania: "pagina.png", telefono: "pagina-telefono.png" };
 for (const profilo of Object.keys(profili)) {
   c.prova(`a screen reader is given the transcript, the program's words as the field's description and as announcements, ${profilo}`, () =>
     sullaPagina(profilo, async (d) => {
-      // The field's description, as the browser gives it to a screen reader.
-      const descrizione = async () => {
-        const { root } = await d.cdp.send("DOM.getDocument");
-        const { nodeId } = await d.cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector: "#riga" });
-        const { nodes } = await d.cdp.send("Accessibility.getPartialAXTree", { nodeId, fetchRelatives: false });
-        return nodes[0].description?.value ?? "";
-      };
+      const descrizione = () => descrizioneDelCampo(d.cdp);
       const annunci = () => d.pag.$$eval("[aria-live=polite] > *", (a) => a.map((e) => e.textContent));
       assert.equal(await descrizione(), DOMANDA);
       assert.deepEqual(await annunci(), []);
@@ -212,10 +215,7 @@ c.prova("a field focused while the rest of the page is still on its way is descr
     const cdp = await contesto.newCDPSession(pag);
     await pag.goto(`http://127.0.0.1:${server.address().port}/`, { waitUntil: "commit" });
     await pag.waitForFunction(() => document.activeElement?.id === "riga");
-    const { root } = await cdp.send("DOM.getDocument");
-    const { nodeId } = await cdp.send("DOM.querySelector", { nodeId: root.nodeId, selector: "#riga" });
-    const { nodes } = await cdp.send("Accessibility.getPartialAXTree", { nodeId, fetchRelatives: false });
-    assert.equal(nodes[0].description?.value, DOMANDA);
+    assert.equal(await descrizioneDelCampo(cdp), DOMANDA);
   } finally {
     resto?.();
     await contesto.close();
