@@ -1,29 +1,34 @@
 "use strict";
-// node bench/telefono.js SITE [RUNS]: the site (build/web/sito) as a student
-// meets it on a cheap phone, served on the loopback with validators as a
-// static host serves it, in headless Chromium with a phone's screen: the
-// time from opening to the first frame on screen that shows the prompt,
-// and to the program waiting for input, on a first visit at slow 3G
+// node bench/telefono.js SITE [RUNS [BEFORE]]: the site (build/web/sito) as
+// a student meets it on a cheap phone, served on the loopback with
+// validators as a static host serves it, in headless Chromium with a phone's
+// screen: the time from opening to the first frame on screen that shows the
+// prompt, and to the program waiting for input, on a first visit at slow 3G
 // (400 kbit/s, 400 ms) and fast 3G (1.6 Mbit/s, 150 ms) with the processor
 // slowed 4 and 6 times, served plainly and compressed (gzip, as the docs
 // advise hosts), and on a repeat visit with no network; each beside a page
 // of the same text alone, in alternating runs (RUNS, 7 by default). Prints
-// the medians and their ratios, every run, and the targets for a first
-// visit at slow 3G with the processor slowed 4 times: the prompt on screen
-// at most 1.15 times the text alone, and, served plainly, before the page
-// and its scripts had all arrived in every run. Then the requests and bytes
-// of one first visit as the server counted them, the offline copy
-// included, against the site's own bytes (target: at most 1.15 times).
+// the medians and their ratios, every run, and the targets for a first visit
+// at slow 3G with the processor slowed 4 times: the prompt on screen at most
+// 1.15 times the text alone, and, served plainly, before the page and its
+// scripts had all arrived in every run. Then the requests and bytes of one
+// first visit as the server counted them, the offline copy included, against
+// the site's own bytes (target: at most 1.15 times).
+// With BEFORE, another build of the site (the one a change starts from),
+// served beside it and opened in the same runs on each first visit, the
+// order of the two alternating: the site's prompt on screen and readiness
+// for input against BEFORE's (target: ready at most 1.05 times BEFORE at
+// slow 3G with the processor slowed 4 times, plainly and compressed).
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
 const fs = require("node:fs");
 const path = require("node:path");
 const { lanciaChromium, mediana, esito } = require("./comune.js");
 const { sitoServito } = require("../web/test/servitore.js");
 
-const [sito, quante = "7"] = process.argv.slice(2);
+const [sito, quante = "7", sitoPrima] = process.argv.slice(2);
 const giri = Number(quante);
 if (!sito || !(giri > 0)) {
-  console.error("usage: node bench/telefono.js SITE [RUNS]");
+  console.error("usage: node bench/telefono.js SITE [RUNS [BEFORE]]");
   process.exit(2);
 }
 
@@ -108,13 +113,18 @@ const copiaFatta = async (pag) => {
 
 (async () => {
   // The site and, once known, the page of its text, in one folder of their own.
-  const copia = sitoServito(sito);
+  const servito = async (origine) => {
+    const copia = sitoServito(origine);
+    const indice = path.join(copia.cartella, "index.html");
+    fs.writeFileSync(indice, marcata(fs.readFileSync(indice, "utf8"), '<div id="trascrizione"'));
+    await copia.server.avvia();
+    return copia;
+  };
+  const copia = await servito(sito);
   const { cartella, server } = copia;
   const byteSito = server.byteCartella();
-  const indice = path.join(cartella, "index.html");
-  fs.writeFileSync(indice, marcata(fs.readFileSync(indice, "utf8"), '<div id="trascrizione"'));
-  await server.avvia();
   const base = server.indirizzo;
+  const prima = sitoPrima && (await servito(sitoPrima));
   const browser = await lanciaChromium();
 
   // The text the page shows once it has asked: the other page holds it alone.
@@ -149,12 +159,28 @@ const copiaFatta = async (pag) => {
     tempi[nome].testo.push(testo.tempo);
   };
   const primeVisite = {};
+  // BEFORE's first visits, by scenario: its prompt on screen and ready.
+  const tempiPrima = {};
+  const visitaPrima = async (nome, rete, cpu) => {
+    const contesto = await nuovoContesto(browser);
+    const { tempo, pronto } = await apri(contesto, prima.server.indirizzo, rete, cpu, true);
+    await contesto.close();
+    tempiPrima[nome] ??= { prompt: [], pronto: [] };
+    tempiPrima[nome].prompt.push(tempo);
+    tempiPrima[nome].pronto.push(pronto);
+  };
   for (let i = 0; i < giri; i++) {
     for (const compresso of [false, true]) {
       server.comprimi = compresso;
+      if (prima) {
+        prima.server.comprimi = compresso;
+      }
       for (const [nomeRete, rete] of Object.entries(reti)) {
         for (const cpu of lentezze) {
           const nome = primaVisita(nomeRete, cpu, compresso);
+          if (prima && i % 2) {
+            await visitaPrima(nome, rete, cpu);
+          }
           server.risposte = [];
           const contesto = await nuovoContesto(browser);
           const sito = await apri(contesto, base, rete, cpu, true);
@@ -166,6 +192,9 @@ const copiaFatta = async (pag) => {
           const altro = await nuovoContesto(browser);
           segna(nome, sito, await apri(altro, `${base}testo.html`, rete, cpu, false));
           await altro.close();
+          if (prima && !(i % 2)) {
+            await visitaPrima(nome, rete, cpu);
+          }
 
           // The same phone again, with no network: the worker's copy alone.
           if (nomeRete === "slow 3G" && !compresso) {
@@ -182,8 +211,10 @@ const copiaFatta = async (pag) => {
     }
   }
   await browser.close();
-  await server.ferma();
-  copia.rimuovi();
+  for (const c of [copia, prima].filter(Boolean)) {
+    await c.server.ferma();
+    c.rimuovi();
+  }
 
   const ms = (t) => t.toFixed(0);
   console.log(`the site: ${byteSito} bytes; the page of its text alone: ${byteTesto} bytes`);
@@ -221,6 +252,27 @@ const copiaFatta = async (pag) => {
   );
   const presti = presto(tempi[profilo]);
   console.log(`${profilo}, plainly: the prompt on screen early in every run: ${esito(presti === giri)} (${presti} of ${giri})`);
+  if (prima) {
+    console.log(`against BEFORE (${sitoPrima}), first visits, medians in ms:`);
+    console.log(
+      `  ${"scenario".padEnd(colonna)} ${"site on screen".padEnd(largo)} ${"BEFORE on screen".padEnd(largo)} ${"site ready".padEnd(largo)} ${"BEFORE ready".padEnd(largo)} ratios`,
+    );
+    for (const [nome, { prompt, pronto }] of Object.entries(tempiPrima)) {
+      const rapporti = [
+        [tempi[nome].prompt, prompt],
+        [tempi[nome].pronto, pronto],
+      ].map(([a, b]) => (mediana(a) / mediana(b)).toFixed(3));
+      console.log(
+        `  ${nome.padEnd(colonna)} ${giro(tempi[nome].prompt).padEnd(largo)} ${giro(prompt).padEnd(largo)} ${giro(tempi[nome].pronto).padEnd(largo)} ${giro(pronto).padEnd(largo)} ${rapporti.join(", ")}`,
+      );
+    }
+    const [peggiorePronto, voltePronto] = [profilo, primaVisita("slow 3G", lentezze[0], true)]
+      .map((nome) => [nome, mediana(tempi[nome].pronto) / mediana(tempiPrima[nome].pronto)])
+      .reduce((a, b) => (b[1] > a[1] ? b : a));
+    console.log(
+      `${profilo}, plainly and compressed: ready for input at most 1.05 times BEFORE: ${esito(voltePronto <= 1.05)} (at most ${voltePronto.toFixed(3)}, ${peggiorePronto})`,
+    );
+  }
   for (const [modo, visita] of Object.entries(primeVisite)) {
     const inviati = visita.reduce((n, r) => n + r.byte, 0);
     console.log(`one first visit (slow 3G, CPU x${lentezze[0]}, ${modo}), as the server counted it: ${visita.length} requests, ${inviati} bytes`);
