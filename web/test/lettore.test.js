@@ -123,6 +123,12 @@ fs.copyFileSync(process.env.QUARVELO_PAGINA, pagina);
 const indirizzo = pathToFileURL(pagina).href;
 after(() => fs.rmSync(cartella, { recursive: true, force: true }));
 
+// Each browser's command for a profile, and whether the page is then typed
+// into its address bar. Firefox ESR is started on a blank page and given the
+// page there, as at a desktop where it is already running: started with the
+// page itself, Firefox ESR 153 at times reports the field's focus before the
+// field's states (editable, focusable), and Orca 48 then moves to the field
+// without a word (doc/lettori-di-schermo.md).
 const browser = {
   "Firefox ESR": (profilo) => {
     // No first-run pages, updates or reports in the way of the page.
@@ -138,7 +144,7 @@ const browser = {
         "",
       ].join("\n"),
     );
-    return [process.env.QUARVELO_FIREFOX || "firefox-esr", ["--profile", profilo, "--no-remote", indirizzo]];
+    return [process.env.QUARVELO_FIREFOX || "firefox-esr", ["--profile", profilo, "--no-remote", "about:blank"], true];
   },
   Chromium: (profilo) => [
     process.env.QUARVELO_CHROMIUM || "chromium",
@@ -170,12 +176,21 @@ for (const [nome, comando] of Object.entries(browser)) {
     }
     fallito = nome;
     const profilo = cartellaProvvisoria("quarvelo-lettore-profilo-");
-    const [eseguibile, argomenti] = comando(profilo);
-    const inizio = voce().length;
+    const [eseguibile, argomenti, dallaBarra] = comando(profilo);
+    let inizio = voce().length;
     // A process group of its own, so that the browser's helpers end with it.
     const finestra = spawn(eseguibile, argomenti, { stdio: "ignore", detached: true });
     const uccidi = allUscita(() => process.kill(-finestra.pid, "SIGKILL"));
     try {
+      if (dallaBarra) {
+        await ascolta(inizio, (t) => /Firefox/.test(t), "the browser's window");
+        premi("ctrl+l");
+        await silenzio();
+        scrivi(indirizzo);
+        await silenzio();
+        inizio = voce().length;
+        premi("Return");
+      }
       // 1. At the start: the field's name and the prompt, before any key.
       const allInizio = await ascolta(inizio, (t) => t === DOMANDA, "the first prompt");
       const campo = allInizio.findIndex((t) => t.includes(NOME));
