@@ -1,6 +1,5 @@
 // quarvelo: asks for two sentences and tells which one has more words.
 #include <cstdlib>
-#include <cstring>
 #include <string>
 
 #include "frasi.h"
@@ -21,7 +20,7 @@ using lettore = righeLimitate<ingressoStandard>;
     scrittore errori(scriviErrori);
     errori << "quarvelo: " << cosa;
     if (errore != 0) {
-        errori << ": " << std::strerror(errore);
+        errori << ": " << motivo(errore);
     }
     errori << aCapo;
     attendiChiusura();
