@@ -8,7 +8,7 @@
 // out, tells how much of the difference is the page's content and how
 // much its program.
 // Prints what the page's bytes are made of, the medians and their ratios
-// against the targets: at most 18 KiB compressed (gzip), and the prompt on
+// against the targets: at most 16 KiB compressed (gzip), and the prompt on
 // screen at most 1.2 times the page with no script. The page of text alone
 // is what a browser takes for any page at all: most of what the page adds
 // to it is its content, not its program.
@@ -128,7 +128,7 @@ function senzaScript(html) {
   const primaDegliScript = Buffer.byteLength(html.slice(0, html.indexOf("<script")));
   const giro = (t) => `median ${mediana(t).toFixed(0)} ms (${Math.min(...t).toFixed(0)} to ${Math.max(...t).toFixed(0)})`;
   const compresso = zlib.gzipSync(html).length;
-  console.log(`page: ${byte} bytes, ${compresso} compressed (gzip); target <= 18432 compressed ${esito(compresso <= 18432)}`);
+  console.log(`page: ${byte} bytes, ${compresso} compressed (gzip); target <= 16384 compressed ${esito(compresso <= 16384)}`);
   console.log(
     `  WebAssembly as base64 ${wasm}, script ${script}, styles ${stili}, the rest (HTML, licence, policy) ${byte - wasm - script - stili}`,
   );
