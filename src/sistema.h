@@ -12,4 +12,22 @@
 #include "sistema_posix.h"
 #endif
 
+#if defined(QUARVELO_PAGINA)
+// The page's console fails no read and no write, so the page's build, which
+// every visit downloads, does without the C library's table of messages
+// (2 KB): whatever failed there was input or output.
+inline const char* motivo(int /*errore*/)
+{
+    return "I/O error";
+}
+#else
+#include <cstring>
+
+// The system's words for an errno value.
+inline const char* motivo(int errore)
+{
+    return std::strerror(errore);
+}
+#endif
+
 #endif

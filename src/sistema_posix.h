@@ -10,7 +10,6 @@
 
 #include <cerrno>
 #include <cstddef>
-#include <cstring>
 
 #include <sys/select.h>
 #include <unistd.h>
@@ -79,12 +78,6 @@ inline int scriviUscita(const char* dati, std::size_t quanti)
 inline int scriviErrori(const char* dati, std::size_t quanti)
 {
     return scriviDescrittore(STDERR_FILENO, dati, quanti);
-}
-
-// The system's words for an errno value.
-inline const char* motivo(int errore)
-{
-    return std::strerror(errore);
 }
 
 // A terminal's window belongs to the shell that started the program, which

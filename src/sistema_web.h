@@ -101,22 +101,6 @@ inline int scriviErrori(const char* dati, std::size_t quanti)
     return scriviDescrittore(STDERR_FILENO, dati, quanti);
 }
 
-#if defined(QUARVELO_PAGINA)
-// The page's console fails no read and no write, so the page's build, which
-// every visit downloads, does without the C library's table of messages
-// (2 KB): whatever failed there was input or output.
-inline const char* motivo(int /*errore*/)
-{
-    return "I/O error";
-}
-#else
-// The C library's words for an errno value, as node's build reports them.
-inline const char* motivo(int errore)
-{
-    return std::strerror(errore);
-}
-#endif
-
 // The page keeps the transcript after the run, and node's output is the
 // shell's: nothing to hold open at the end.
 inline void attendiChiusura() {}

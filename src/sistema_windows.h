@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstddef>
-#include <cstring>
 #include <string_view>
 
 #include <fcntl.h>
@@ -115,12 +114,6 @@ inline int scriviUscita(const char* dati, std::size_t quanti)
 inline int scriviErrori(const char* dati, std::size_t quanti)
 {
     return scriviDescrittore(2, dati, quanti);
-}
-
-// The C runtime's words for an errno value.
-inline const char* motivo(int errore)
-{
-    return std::strerror(errore);
 }
 
 // The last thing a run does, after its verdict or its error line. A console
