@@ -123,6 +123,38 @@ comandiTranne() {
     done | awk -F/ '!visto[$NF]++' | (cd "$cartellaComandi" && xargs sh -c 'ln -s "$@" .' sh)
 }
 
+# comeDiSolito COMMAND...: for the checks. Runs COMMAND in UTC, under
+# umask 022 and in C.UTF-8: the usual builder, whom stessiByte's differs
+# from in each.
+comeDiSolito() {
+    (umask 022 && TZ=UTC0 LC_ALL=C.UTF-8 "$@")
+}
+
+# stessiByte KIND PACKAGE [CMAKE ARGS...]: for the checks. Fails unless
+# scripts/package KIND (deb, windows or web), run on a copy of this
+# checkout's files in a folder whose path holds a blank and a non-ASCII
+# letter, 14 hours east of UTC, under umask 077 and LC_ALL=C, gives
+# PACKAGE's bytes; says both checksums. Both builds take their file times
+# from the last commit. Needs $scratch.
+stessiByte() {
+    tipo=$1 primo=$2
+    shift 2
+    [ "$tipo" != deb ] || tipo=
+    altrove="$scratch/perché sì/quarvelo"
+    mkdir -p "$altrove"
+    git ls-files -z --cached --others --exclude-standard | tar --null -T - -cf - | (cd "$altrove" && tar -xf -)
+    SOURCE_DATE_EPOCH=${SOURCE_DATE_EPOCH:-$(git log -1 --format=%ct)}
+    export SOURCE_DATE_EPOCH
+    # shellcheck disable=SC2086 # no kind, or one
+    secondo=$(cd "$altrove" && umask 077 && TZ='<+14>-14' LC_ALL=C scripts/package $tipo build/altrove "$@") ||
+        fail "scripts/package ${tipo:-deb} failed in $altrove"
+    somma1=$(sha256sum <"$primo" | cut -d' ' -f1)
+    somma2=$(sha256sum <"$altrove/$secondo" | cut -d' ' -f1)
+    echo "${0##*/}: sha256 $somma1 (here) and $somma2 (elsewhere)"
+    [ "$somma1" = "$somma2" ] ||
+        fail "$(basename "$primo") built in another folder, time zone, umask and locale has other bytes"
+}
+
 # zipComeUtente KIND: for the checks. Builds the ZIP of KIND (windows or
 # web) as a user does, with scripts/package on a PATH without clang-tidy,
 # in a fresh tree of the check's own, build/controlli/zip-KIND, and prints
@@ -139,7 +171,7 @@ zipComeUtente() {
         npm=-DQUARVELO_NPM_DIR=$scratch/npm
     fi
     # shellcheck disable=SC2086 # no word, or one
-    zip=$(PATH=$scratch/senza-clang-tidy scripts/package "$1" "$albero" $npm)
+    zip=$(PATH=$scratch/senza-clang-tidy comeDiSolito scripts/package "$1" "$albero" $npm)
     [ -f "$zip" ] || fail "scripts/package $1 made no ZIP: $zip"
     # CMake finds programs in the system's folders too, whatever the PATH:
     # the cache tells whether the build looked for clang-tidy at all.
