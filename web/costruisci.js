@@ -1,5 +1,5 @@
 "use strict";
-// node costruisci.js PROGRAM NODE-PROGRAM OUT VERSION [SITE]
+// node costruisci.js PROGRAM NODE-PROGRAM OUT VERSION MUSL [SITE]
 // Writes the page OUT: quarvelo.html.in with the page's own styles and
 // scripts and the browser build PROGRAM (its .js and its .wasm) inlined, so
 // that one file holds everything. Every byte of it is downloaded, often on
@@ -18,9 +18,9 @@ const fs = require("node:fs");
 const path = require("node:path");
 const esbuild = require("esbuild");
 
-const [programma, programmaNode, uscita, versione, sito] = process.argv.slice(2);
-if (versione === undefined) {
-  console.error("usage: node costruisci.js PROGRAM NODE-PROGRAM OUT VERSION [SITE]");
+const [programma, programmaNode, uscita, versione, musl, sito] = process.argv.slice(2);
+if (musl === undefined) {
+  console.error("usage: node costruisci.js PROGRAM NODE-PROGRAM OUT VERSION MUSL [SITE]");
   process.exit(2);
 }
 const qui = (nome) => path.join(__dirname, nome);
@@ -59,6 +59,10 @@ const richiesta = primoSchermo.split("\n").filter((riga) => riga.trim() !== "").
 const wasm = fs.readFileSync(programma.replace(/\.js$/, ".wasm")).toString("base64");
 const modello = leggi(qui("quarvelo.html.in"));
 const licenza = html(leggi(qui("../LICENSE")));
+// The licence of the C library compiled into the program, as MUSL (musl's
+// COPYRIGHT) states it first, between its two rules; the rest of that
+// file, its authors, is in the web package.
+const licenzaMusl = html(leggi(musl).match(/^[^]*?\n-{10,}\n[^]*?\n-{10,}\n/)[0]);
 
 // The page, from its scripts (inlined in this order), what else its head
 // holds, and what else its policy allows.
@@ -92,6 +96,7 @@ function pagina(parti, testa, permessi) {
     SCRIPT: script,
     VERSIONE: versione,
     LICENZA: licenza,
+    LICENZA_MUSL: licenzaMusl,
   };
   return modello.replace(/\{\{([A-Z_]+)\}\}/g, (_, nome) => {
     if (!(nome in valori)) {
