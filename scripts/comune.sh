@@ -155,6 +155,15 @@ stessiByte() {
         fail "$(basename "$primo") built in another folder, time zone, umask and locale has other bytes"
 }
 
+# archiviPresi MAP: for the checks. The archives of others (named by an
+# absolute path) from which GNU ld's link map MAP says members were taken,
+# each once.
+archiviPresi() {
+    awk '/^Archive member included/ { dentro = 1; next }
+        /^(Discarded input sections|Allocating common symbols|Memory Configuration)/ { dentro = 0 }
+        dentro && /^\// { sub(/\(.*/, ""); print }' "$1" | sort -u
+}
+
 # zipComeUtente KIND: for the checks. Builds the ZIP of KIND (windows or
 # web) as a user does, with scripts/package on a PATH without clang-tidy,
 # in a fresh tree of the check's own, build/controlli/zip-KIND, and prints
