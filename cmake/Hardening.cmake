@@ -25,32 +25,40 @@ function(quarvelo_hardening bersaglio)
     endif()
     set(_collega -Wl,-z,relro -Wl,-z,now)
 
+    # dpkg-buildflags needs dpkg itself: where that fails (dpkg-dev without
+    # dpkg on the PATH), the set below stands alone.
     find_program(DPKG_BUILDFLAGS dpkg-buildflags)
+    set(_dpkg)
     if(DPKG_BUILDFLAGS)
         foreach(_tipo CPPFLAGS CXXFLAGS LDFLAGS)
             execute_process(
                 COMMAND ${CMAKE_COMMAND} -E env DEB_BUILD_MAINT_OPTIONS=hardening=+all
                         ${DPKG_BUILDFLAGS} --get ${_tipo}
-                OUTPUT_VARIABLE _dati OUTPUT_STRIP_TRAILING_WHITESPACE
-                RESULT_VARIABLE _esito)
+                OUTPUT_VARIABLE _dati_${_tipo} OUTPUT_STRIP_TRAILING_WHITESPACE
+                RESULT_VARIABLE _esito ERROR_QUIET)
             if(NOT _esito EQUAL 0)
-                message(FATAL_ERROR "dpkg-buildflags --get ${_tipo} failed")
+                message(STATUS "dpkg-buildflags failed: hardening with Debian 13's set alone")
+                set(_dpkg)
+                break()
             endif()
-            separate_arguments(_dati UNIX_COMMAND "${_dati}")
-            list(FILTER _dati EXCLUDE REGEX "^-(g|O)|-prefix-map=")
-            # dpkg-buildflags' value wins where both name a flag (a fortify level).
-            foreach(_flag IN LISTS _dati)
-                string(REGEX REPLACE "=.*" "" _nome "${_flag}")
-                list(FILTER _compila EXCLUDE REGEX "^${_nome}(=|$)")
-                list(FILTER _collega EXCLUDE REGEX "^${_nome}(=|$)")
-            endforeach()
-            if(_tipo STREQUAL LDFLAGS)
-                list(APPEND _collega ${_dati})
-            else()
-                list(APPEND _compila ${_dati})
-            endif()
+            list(APPEND _dpkg ${_tipo})
         endforeach()
     endif()
+    foreach(_tipo IN LISTS _dpkg)
+        separate_arguments(_dati UNIX_COMMAND "${_dati_${_tipo}}")
+        list(FILTER _dati EXCLUDE REGEX "^-(g|O)|-prefix-map=")
+        # dpkg-buildflags' value wins where both name a flag (a fortify level).
+        foreach(_flag IN LISTS _dati)
+            string(REGEX REPLACE "=.*" "" _nome "${_flag}")
+            list(FILTER _compila EXCLUDE REGEX "^${_nome}(=|$)")
+            list(FILTER _collega EXCLUDE REGEX "^${_nome}(=|$)")
+        endforeach()
+        if(_tipo STREQUAL LDFLAGS)
+            list(APPEND _collega ${_dati})
+        else()
+            list(APPEND _compila ${_dati})
+        endif()
+    endforeach()
     list(APPEND _compila -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
 
     # -Werror=format-security is taken only after -Wformat: each flag is
