@@ -27,10 +27,27 @@ load comune
     pulito
 }
 
+# aptCacheFinto [NAME...]: an apt-cache whose policy gives every package a
+# candidate but the NAMEs, which this release does not have.
+aptCacheFinto() {
+    printf '%s\n' "$@" >"$BATS_TEST_TMPDIR/assenti"
+    cat >"$finti/apt-cache" <<FINE
+#!/bin/sh
+[ "\$1" = policy ] || exit 0
+shift
+for p; do
+    grep -qxF "\$p" '$BATS_TEST_TMPDIR/assenti' || printf '%s:\\n  Candidate: 1.0\\n' "\$p"
+done
+FINE
+    chmod +x "$finti/apt-cache"
+}
+
 # aptGetFinto: an apt-get that logs its arguments in $BATS_TEST_TMPDIR/apt
 # and, installing, makes each package a command of that name: the tool, for
-# a tool whose package bears its name.
+# a tool whose package bears its name; and an apt-cache that knows every
+# package.
 aptGetFinto() {
+    aptCacheFinto
     finto apt-get "echo \"\$*\" >>'$BATS_TEST_TMPDIR/apt'
 case \"\$*\" in *install*)
     for p; do case \$p in -*|install) ;; *) printf '#!/bin/sh\\n' >'$finti/'\$p; chmod +x '$finti/'\$p ;; esac; done ;;
@@ -57,6 +74,7 @@ esac"
 fi
 echo "$*" >>"$TMPDIR/../apt"
 printf "#!/bin/sh\n" >"$(dirname "$0")/strumento-uno"; chmod +x "$(dirname "$0")/strumento-uno"'
+    aptCacheFinto
     finto dpkg-query 'exit 0'
     run sh "$copia/scripts/deps" strumento-uno
     [ "$status" -eq 0 ]
@@ -69,6 +87,7 @@ printf "#!/bin/sh\n" >"$(dirname "$0")/strumento-uno"; chmod +x "$(dirname "$0")
     attesa='Waiting for cache lock: Could not get lock /var/lib/dpkg/lock-frontend. It is held by process 4242 (apt-get)'
     finto apt-get "[ \"\$1\" = update ] || [ \"\${3:-}\" = update ] && exit 0
 echo '$attesa'; sleep 16; printf '#!/bin/sh\\n' >'$finti/strumento-uno'; chmod +x '$finti/strumento-uno'"
+    aptCacheFinto
     finto dpkg-query 'exit 0'
     run sh "$copia/scripts/deps" strumento-uno
     [ "$status" -eq 0 ]
@@ -88,9 +107,33 @@ echo '$attesa'; sleep 16; printf '#!/bin/sh\\n' >'$finti/strumento-uno'; chmod +
     pulito
 }
 
+@test "a package this release lacks is named with its tool; the rest is installed, and the status is 1" {
+    aptGetFinto
+    aptCacheFinto assente
+    finto dpkg-query 'exit 0'
+    run sh "$copia/scripts/deps" strumento-uno assente
+    [ "$status" -eq 1 ]
+    [[ "$output" == *"quarvelo: this system has no package assente, for assente"* ]]
+    grep -q ' install -y -q --no-install-recommends strumento-uno$' "$BATS_TEST_TMPDIR/apt"
+    [ -x "$finti/strumento-uno" ]
+    pulito
+}
+
+@test "of a tool's names a|b, the one that this release has is installed" {
+    senza 'apt*' 'WebKitWebDriver*'
+    aptGetFinto
+    aptCacheFinto webkit2gtk-driver
+    finto dpkg-query 'exit 0'
+    run sh "$copia/scripts/deps" WebKitWebDriver
+    grep -q ' install -y -q --no-install-recommends webkitgtk-webdriver$' "$BATS_TEST_TMPDIR/apt"
+    [[ "$output" == *"quarvelo: webkitgtk-webdriver installed, but WebKitWebDriver is still missing"* ]]
+    pulito
+}
+
 @test "a failed install shows apt-get's whole log and exits 1" {
     finto apt-get '[ "$1" = update ] || [ "${3:-}" = update ] && exit 0
 echo "apt: prima riga"; echo "apt: seconda riga"; exit 100'
+    aptCacheFinto
     finto dpkg-query 'exit 0'
     run sh "$copia/scripts/deps" strumento-uno
     [ "$status" -eq 1 ]
@@ -98,15 +141,17 @@ echo "apt: prima riga"; echo "apt: seconda riga"; exit 100'
     pulito
 }
 
-# archiviFinti KNOWN12 KNOWN13: apt-get, apt-cache, dpkg and dpkg-query
-# stand-ins for check-deps, over an archive whose bookworm holds the
-# packages KNOWN12 and whose trixie the packages KNOWN13, on a system where
+# archiviFinti KNOWN12 KNOWN13 [RELEASE KNOWN]: apt-get, apt-cache, dpkg and
+# dpkg-query stand-ins for check-deps, over an archive whose bookworm holds
+# the packages KNOWN12 and whose trixie the packages KNOWN13, on a system
+# that installs from bookworm (or from RELEASE, which holds KNOWN), where
 # Debian installed nothing (until a test says otherwise in
 # $BATS_TEST_TMPDIR/proprietari, "PACKAGE: FILE" lines, and in
 # $BATS_TEST_TMPDIR/dipendenze, apt-cache's "depends" answer).
 archiviFinti() {
     echo "$1" >"$BATS_TEST_TMPDIR/noti-bookworm"
     echo "$2" >"$BATS_TEST_TMPDIR/noti-trixie"
+    echo "${4:-}" >"$BATS_TEST_TMPDIR/noti-qui"
     : >"$BATS_TEST_TMPDIR/proprietari"
     : >"$BATS_TEST_TMPDIR/dipendenze"
     finto dpkg '[ "$1" = --print-architecture ] && echo amd64'
@@ -118,7 +163,8 @@ esac"
     cat >"$finti/apt-cache" <<FINE
 #!/bin/sh
 if [ "\$1" = policy ] && [ \$# -eq 1 ]; then
-    echo '     500 http://archivio.invalid/debian bookworm/main amd64 Packages'
+    echo '     500 http://archivio.invalid/debian-security ${3:-bookworm}-security/main amd64 Packages'
+    echo '     500 http://archivio.invalid/debian ${3:-bookworm}/main amd64 Packages'
     exit 0
 fi
 [ "\$1" = depends ] && exec cat '$BATS_TEST_TMPDIR/dipendenze'
@@ -126,7 +172,8 @@ fi
 for a; do case \$a in Dir::Etc::SourceList=*) lista=\${a#*=} ;; esac; done
 case \$(cat "\$lista") in
 *bookworm*) noti=\$(cat '$BATS_TEST_TMPDIR/noti-bookworm') ;;
-*) noti=\$(cat '$BATS_TEST_TMPDIR/noti-trixie') ;;
+*trixie*) noti=\$(cat '$BATS_TEST_TMPDIR/noti-trixie') ;;
+*) noti=\$(cat '$BATS_TEST_TMPDIR/noti-qui') ;;
 esac
 for a; do case " \$noti " in *" \$a "*) printf '%s:\\n  Candidate: 1.0\\n' "\$a" ;; esac; done
 FINE
@@ -148,6 +195,25 @@ FINE
     [ "$stderr" = "check-deps: Debian 12 (bookworm) has no package libgtest, which scripts/deps installs for gtest
 check-deps: Debian 13 (trixie) has no package libclang-rt-14-dev, which scripts/deps installs for clang-rt
 check-deps: Debian 13 (trixie) has no package libgtest, which scripts/deps installs for gtest" ]
+    pulito
+}
+
+@test "check-deps: of a|b, one in each release; the release in hand is named in what it lacks, without failing" {
+    sed -i 's/    gtest) echo libgtest-dev ;;/    gtest) echo "libgtest-dev|libgtest-nuovo" ;;/' "$copia/scripts/deps"
+    archiviFinti "cmake libgtest-dev" "cmake libgtest-nuovo" forky "libgtest-nuovo"
+    run --separate-stderr sh "$copia/scripts/check-deps" cmake gtest
+    [ "$status" -eq 0 ]
+    [ "${lines[0]}" = "check-deps: Debian's forky, here has no package cmake, which scripts/deps installs for cmake: the steps that need it are skipped here" ]
+    [ "${lines[1]}" = "check-deps: Debian 12 and 13 both have, and forky all but 1 of, the 2 packages that scripts/deps installs for 2 tools, and the 0 tools that Debian installed here came from them" ]
+    archiviFinti "cmake libgtest-dev" "cmake libgtest-nuovo" forky "cmake libgtest-nuovo"
+    run --separate-stderr sh "$copia/scripts/check-deps" cmake gtest
+    [ "$status" -eq 0 ]
+    [ "$output" = "check-deps: Debian 12, 13 and forky all have the 2 packages that scripts/deps installs for 2 tools, and the 0 tools that Debian installed here came from them" ]
+    # A name that only one of 12 and 13 has still fails.
+    archiviFinti "cmake" "cmake libgtest-nuovo" forky "cmake libgtest-nuovo"
+    run --separate-stderr sh "$copia/scripts/check-deps" cmake gtest
+    [ "$status" -eq 1 ]
+    [ "$stderr" = "check-deps: Debian 12 (bookworm) has no package libgtest-dev or libgtest-nuovo, which scripts/deps installs for gtest" ]
     pulito
 }
 

@@ -5,8 +5,9 @@
 # CI=true a step skipped for want of its tools fails the run; each test
 # that ctest skipped is named, and the last line counts the tests passed
 # and skipped apart, or names the steps checked where none ran tests; the
-# docs step builds the gcc preset first. Here on a PATH without apt-get, so
-# that nothing is installed.
+# docs step builds the gcc preset first; a tool that apt cannot install
+# skips the steps that need it, and no other. Here on a PATH without
+# apt-get, so that nothing is installed, unless a stand-in says otherwise.
 load comune
 
 setup() {
@@ -32,6 +33,21 @@ setup() {
     run env CI=true sh "$copia/scripts/test" format
     [ "$status" -eq 1 ]
     [[ "$output" == *"quarvelo: CI runs every step" ]]
+    pulito
+}
+
+@test "tools that this release lacks end nothing: the first install goes on, and only their steps are skipped" {
+    # An apt that can install nothing: every tool's package is unknown.
+    finto apt-get 'exit 0'
+    finto apt-cache 'exit 0'
+    finto dpkg-query 'exit 0'
+    finto shellcheck 'exit 0'
+    senza 'apt*' 'clang-format*'
+    run env CI= sh "$copia/scripts/test" shellcheck format
+    [ "$status" -eq 0 ]
+    [[ "$output" == *"quarvelo: this system has no package clang-format, for clang-format"* ]]
+    [[ "$output" == *"shellcheck: every script is clean ("* ]]
+    [[ "$output" == *"format: skipped, for want of its tools"*"format: this system has no package clang-format, for clang-format"* ]]
     pulito
 }
 
