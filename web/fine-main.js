@@ -13,6 +13,11 @@ Module["postRun"] = [].concat(Module["postRun"] || [], () => {
     }
   };
   Asyncify.whenDone().then((stato) => {
+    // Emscripten 6 resolves here even after main called exit while it
+    // waited: that run has ended already, and its status stands.
+    if (ABORT) {
+      return;
+    }
     try {
       // exitJS in emscripten 3.1.69 (Debian 13), exit in 3.1.6 (Debian 12).
       (typeof exitJS === "function" ? exitJS : exit)(stato);
