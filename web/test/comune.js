@@ -65,11 +65,16 @@ function paginaServita() {
 // but `indirizzo` (or to any address that `indirizzo`, a function, refuses)
 // and every error or warning in its console (`avviso` is the driver's name
 // for a warning). Playwright's and Puppeteer's pages report the same events.
+// A message that no script of the page wrote (the browser's own, with no
+// arguments, such as Chromium 150's about file: frames while DevTools reads
+// the styles) is not the page's, unless it says that the browser refused
+// what the page asked for or could not load it.
 function sorveglia(pag, indirizzo, avviso) {
   const ammesso = typeof indirizzo === "function" ? indirizzo : (url) => url === indirizzo;
   const problemi = [];
+  const delBrowser = (m) => m.args().length === 0 && !/^(Refused to|Failed to load)/.test(m.text());
   pag.on("console", (m) => {
-    if (m.type() === "error" || m.type() === avviso) {
+    if ((m.type() === "error" || m.type() === avviso) && !delBrowser(m)) {
       problemi.push(`console ${m.type()}: ${m.text()}`);
     }
   });
