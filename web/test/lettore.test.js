@@ -141,6 +141,10 @@ const browser = {
         'user_pref("datareporting.policy.dataSubmissionEnabled", false);',
         'user_pref("toolkit.telemetry.reportingpolicy.firstRun", false);',
         'user_pref("app.update.enabled", false);',
+        // An Italian page in an English browser: Firefox ESR 140 offers
+        // to translate it in a panel that takes Orca out of focus mode, and
+        // the typed line then moves Orca about the page.
+        'user_pref("browser.translations.enable", false);',
         "",
       ].join("\n"),
     );
