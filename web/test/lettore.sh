@@ -77,9 +77,19 @@ until dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus org.a1
 done
 gsettings set org.gnome.desktop.a11y.applications screen-reader-enabled true
 gsettings set org.gnome.desktop.interface toolkit-accessibility true
+# The accessibility bus of Debian testing has no ScreenReaderEnabled: the
+# settings above stand for it there.
 for proprieta in IsEnabled ScreenReaderEnabled; do
-    dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
-        org.freedesktop.DBus.Properties.Set string:org.a11y.Status "string:$proprieta" variant:boolean:true >/dev/null
+    if ! errore=$(dbus-send --session --print-reply --dest=org.a11y.Bus /org/a11y/bus \
+        org.freedesktop.DBus.Properties.Set string:org.a11y.Status "string:$proprieta" variant:boolean:true 2>&1 >/dev/null); then
+        case $proprieta:$errore in
+        ScreenReaderEnabled:*"No such property"*) ;;
+        *)
+            echo "$errore" >&2
+            exit 1
+            ;;
+        esac
+    fi
 done
 # Without a window manager, the browser's window does not take the focus as
 # a desktop gives it, and Orca stays in browse mode.

@@ -34,7 +34,9 @@ const PARI = modello.verdetto("", "").replace("\t", " ");
 // space folded to single blanks. The echo of each typed key (a character or
 // a key's name) is told apart, as `eco`: Orca 43 (Debian 12) ends it with a
 // blank in the log, Orca 47 (Debian 13) logs "Presenting keyboard event"
-// right before it (a key it does not echo leaves that line alone).
+// right before it (a key it does not echo leaves that line alone), Orca 51
+// (Debian testing) says "Echoing ... keyboard event: True" since what it
+// last said.
 function voce() {
   const testo = fs.readFileSync(registro, "utf8").replace(/\r/g, "");
   let dopo = 0;
@@ -44,7 +46,10 @@ function voce() {
     const tasto = prima.lastIndexOf("Presenting keyboard event");
     return {
       testo: m[1].replace(/\s+/g, " ").trim(),
-      eco: m.groups.eco === " " || (tasto >= 0 && prima.slice(tasto).split("\n").length <= 4),
+      eco:
+        m.groups.eco === " " ||
+        (tasto >= 0 && prima.slice(tasto).split("\n").length <= 4) ||
+        /TYPING ECHO PRESENTER: Echoing [a-z ]*keyboard event: True/.test(prima),
     };
   });
 }
