@@ -84,6 +84,27 @@ echo "100% tests passed, 0 tests failed out of 3"'
     pulito
 }
 
+@test "the last line sums every step's tests, passed and skipped" {
+    cmakeFinto 'exit 0'
+    # gcc runs three tests and skips one of them; scripts runs five.
+    finto ctest 'while [ "$1" != --preset ]; do shift; done
+preset=$2
+while [ "$1" != --output-junit ]; do shift; done
+if [ "$preset" = gcc ]; then
+    printf "<testsuite>\n<testcase name=\"a\" status=\"run\"></testcase>\n<testcase name=\"b\" status=\"run\"></testcase>\n<testcase name=\"c\" status=\"notrun\"><system-out>senza\n</system-out>\n</testcase>\n</testsuite>\n" >"$2"
+    echo "100% tests passed, 0 tests failed out of 3"
+else
+    echo "<testsuite></testsuite>" >"$2"
+    echo "100% tests passed, 0 tests failed out of 5"
+fi'
+    run sh "$copia/scripts/test" gcc scripts
+    [ "$status" -eq 0 ]
+    [[ "${lines[0]}" == "gcc: 2 tests passed, 1 skipped ("*" s)" ]]
+    [[ "${lines[1]}" == "scripts: 5 tests passed ("*" s)" ]]
+    [ "${lines[-1]}" = "quarvelo: 7 passed, 1 skipped" ]
+    pulito
+}
+
 @test "steps that run no test suite end with the steps checked; docs builds the gcc preset first" {
     finto shellcheck 'exit 0'
     run sh "$copia/scripts/test" shellcheck
