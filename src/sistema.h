@@ -1,5 +1,6 @@
 // The platform's standard input, as a source of bytes for the line reader,
-// and what the platform needs done before the program ends.
+// its two output streams, and what the platform needs done before the
+// program ends.
 // Only here does the program know which operating system it runs on.
 #ifndef QUARVELO_SISTEMA_H
 #define QUARVELO_SISTEMA_H
@@ -11,6 +12,20 @@
 #else
 #include "sistema_posix.h"
 #endif
+
+#include <cstddef>
+
+// The program's two streams, descriptors 1 and 2 on every side, each written
+// whole by the side's own scriviDescrittore. 0, or an errno value.
+inline int scriviUscita(const char* dati, std::size_t quanti)
+{
+    return scriviDescrittore(1, dati, quanti);
+}
+
+inline int scriviErrori(const char* dati, std::size_t quanti)
+{
+    return scriviDescrittore(2, dati, quanti);
+}
 
 #if defined(QUARVELO_PAGINA)
 // The page's console fails no read and no write, so the page's build, which

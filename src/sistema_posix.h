@@ -70,16 +70,6 @@ inline int scriviDescrittore(int fd, const char* dati, std::size_t quanti)
     return scriviTutto(fd, dati, quanti, [](int f) { return attendiDescrittore(f, true); });
 }
 
-inline int scriviUscita(const char* dati, std::size_t quanti)
-{
-    return scriviDescrittore(STDOUT_FILENO, dati, quanti);
-}
-
-inline int scriviErrori(const char* dati, std::size_t quanti)
-{
-    return scriviDescrittore(STDERR_FILENO, dati, quanti);
-}
-
 // A terminal's window belongs to the shell that started the program, which
 // outlives it: nothing to hold open at the end.
 inline void attendiChiusura() {}

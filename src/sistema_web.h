@@ -91,16 +91,6 @@ inline int scriviDescrittore(int fd, const char* dati, std::size_t quanti)
     return scriviTutto(fd, dati, quanti, [](int) { return errno; });
 }
 
-inline int scriviUscita(const char* dati, std::size_t quanti)
-{
-    return scriviDescrittore(STDOUT_FILENO, dati, quanti);
-}
-
-inline int scriviErrori(const char* dati, std::size_t quanti)
-{
-    return scriviDescrittore(STDERR_FILENO, dati, quanti);
-}
-
 // The page keeps the transcript after the run, and node's output is the
 // shell's: nothing to hold open at the end.
 inline void attendiChiusura() {}

@@ -106,16 +106,6 @@ inline int scriviDescrittore(int fd, const char* dati, std::size_t quanti)
     return 0;
 }
 
-inline int scriviUscita(const char* dati, std::size_t quanti)
-{
-    return scriviDescrittore(1, dati, quanti);
-}
-
-inline int scriviErrori(const char* dati, std::size_t quanti)
-{
-    return scriviDescrittore(2, dati, quanti);
-}
-
 // The last thing a run does, after its verdict or its error line. A console
 // that Windows opened for this program alone closes with it, so the window
 // waits for Enter, or the end of the input, before the process ends.
@@ -134,7 +124,7 @@ inline void attendiChiusura()
     // A line typed ahead of the verdict must not close the window unread.
     FlushConsoleInputBuffer(ingresso);
     const std::string_view avviso = "\npremi invio per chiudere la finestra\n";
-    scriviUscita(avviso.data(), avviso.size());
+    scriviDescrittore(1, avviso.data(), avviso.size());
     char c = 0;
     while (_read(0, &c, 1) == 1 && c != '\n') {
     }
