@@ -35,7 +35,12 @@ fi
 # test alone, so ending the server ends no other test's program.
 # Wine 10 (Debian 13) and its server abort ("free(): invalid pointer")
 # whenever TMPDIR is set: the scratch folder takes it, wine never sees it.
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/quarvelo-finestra.XXXXXX")
+pid=
+allaFine() {
+    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
+    "$wineserver" -k 2>/dev/null || true
+}
+provvisoria
 unset TMPDIR
 WINEPREFIX=$prefisso
 WINEDEBUG=-all
@@ -45,19 +50,6 @@ export WINEPREFIX WINEDEBUG WINEDLLOVERRIDES
 "$wineserver" -w 2>/dev/null || true
 [ -f "$prefisso/system.reg" ] || "$wine" wineboot -i >/dev/null 2>&1
 
-pid=
-fine() {
-    [ -z "$pid" ] || kill "$pid" 2>/dev/null || true
-    "$wineserver" -k 2>/dev/null || true
-    rm -rf "$scratch"
-}
-trap fine EXIT
-# A shell runs no EXIT trap on a signal by itself. After Ctrl-C, whatever
-# read this script's output may be gone too.
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 141' PIPE
-trap 'exit 143' TERM
 fallisci() {
     echo "finestra_windows: $*" >&2
     printf 'finestra_windows: the program had written: %s\n' "$(schermo)" >&2

@@ -17,10 +17,11 @@ if [ -z "${LETTORE_SESSIONE:-}" ]; then
     LETTORE_SESSIONE=1 exec xvfb-run -a -s '-screen 0 1280x1024x24' dbus-run-session -- "$0" "$@"
 fi
 
-scratch=$(mktemp -d "${TMPDIR:-/tmp}/quarvelo-lettore.XXXXXX")
+# shellcheck source=scripts/comune.sh
+. ../../scripts/comune.sh
 processi=
 registratore=
-fine() {
+allaFine() {
     # Orca ignores SIGTERM; it is ended outright, and waited for, so that
     # no Orca outlives the test (a later one would refuse to start).
     if [ -s "$scratch/orca.pid" ]; then
@@ -45,15 +46,8 @@ fine() {
     if [ -n "${QUARVELO_ORCA_COPIA:-}" ]; then
         cp "$scratch/orca.log" "$QUARVELO_ORCA_COPIA" 2>/dev/null || true
     fi
-    rm -rf "$scratch"
 }
-trap fine EXIT
-# A shell runs no EXIT trap on a signal by itself. After Ctrl-C, whatever
-# read this script's output may be gone too.
-trap 'exit 129' HUP
-trap 'exit 130' INT
-trap 'exit 141' PIPE
-trap 'exit 143' TERM
+provvisoria
 
 # A home of its own: Orca's and the browsers' settings start from nothing.
 HOME=$scratch/casa
