@@ -84,11 +84,23 @@ private:
     }
 };
 
-// Writes all of it to `fd`. There is no waiting here: a descriptor that
-// would block fails the write with its errno value. 0, or an errno value.
+// Node has no poll of its own: a descriptor that the caller left
+// non-blocking, and that would block, is tried again after 10 ms asleep,
+// not spinning. The page's console never would block.
+// clang-format off
+EM_JS(void, quarveloDormi, (), {
+    Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 10);
+});
+// clang-format on
+
+// Writes all of it to `fd`, waiting while it would block. 0, or an errno
+// value.
 inline int scriviDescrittore(int fd, const char* dati, std::size_t quanti)
 {
-    return scriviTutto(fd, dati, quanti, [](int) { return errno; });
+    return scriviTutto(fd, dati, quanti, [](int) {
+        quarveloDormi();
+        return 0;
+    });
 }
 
 // The page keeps the transcript after the run, and node's output is the

@@ -271,6 +271,43 @@ INSTANTIATE_TEST_SUITE_P(Tubo, tuboTest, testing::Values(false, true),
                              return istanza.param ? "NonBloccante" : "Bloccante";
                          });
 
+// A standard output that the caller left non-blocking, and that is full
+// when the program starts: the program waits for room, asleep, and writes
+// the whole dialogue once it is read, as it would to a blocking pipe.
+TEST(dialogo, UscitaNonBloccantePienaAttende)
+{
+    tubo out = apriTubo();
+    ASSERT_EQ(::fcntl(out.scrittura.get(), F_SETFL, O_NONBLOCK), 0);
+    std::string riempitivo;
+    const std::string blocco(4096, '.');
+    while (::write(out.scrittura.get(), blocco.data(), blocco.size()) > 0) {
+        riempitivo += blocco;
+    }
+    ASSERT_EQ(errno, EAGAIN);
+    rusage primaDelFiglio{};
+    ::getrusage(RUSAGE_CHILDREN, &primaDelFiglio);
+    descrittore in = fileTemporaneo("uno due tre\nuno\n");
+    processo p({}, in.get(), out.scrittura.get(), STDERR_FILENO);
+    out.scrittura.chiudi();
+    // Held full for a while: a program that spins meanwhile burns it all.
+    const auto attesa = std::chrono::seconds(2);
+    std::this_thread::sleep_for(attesa);
+    const std::string letto = leggiTutto(out.lettura.get());
+    const int stato = p.attendi();
+    rusage dopo{};
+    ::getrusage(RUSAGE_CHILDREN, &dopo);
+    ASSERT_GE(letto.size(), riempitivo.size());
+    EXPECT_EQ(letto.substr(riempitivo.size()), righe(titolo + domanda + domanda + prima + "3\n"));
+    EXPECT_EQ(stato, 0);
+    const auto secondi = [](const timeval& t) {
+        return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_usec) / 1e6;
+    };
+    const double usati = secondi(dopo.ru_utime) + secondi(dopo.ru_stime) -
+                         secondi(primaDelFiglio.ru_utime) - secondi(primaDelFiglio.ru_stime);
+    EXPECT_LT(usati, 1.5) << "the program used " << usati
+                          << " s of processor time while its output was full";
+}
+
 TEST(dialogo, RigaEnormeConMemoriaLimitata)
 {
 #if defined(QUARVELO_SANITIZE)
