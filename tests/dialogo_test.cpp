@@ -115,6 +115,10 @@ TEST(dialogo, ArgomentiIgnorati)
         EXPECT_EQ(r.out, atteso);
         EXPECT_EQ(r.err, "");
         EXPECT_TRUE(statoSeArrivato(r.stato, 0));
+        // The first run gone wrong is the one to read.
+        if (HasFailure()) {
+            return;
+        }
     }
 }
 
@@ -290,7 +294,7 @@ TEST(dialogo, UscitaNonBloccantePienaAttende)
     processo p({}, in.get(), out.scrittura.get(), STDERR_FILENO);
     out.scrittura.chiudi();
     // Held full for a while: a program that spins meanwhile burns it all.
-    const auto attesa = std::chrono::seconds(2);
+    const auto attesa = std::chrono::seconds(1);
     std::this_thread::sleep_for(attesa);
     const std::string letto = leggiTutto(out.lettura.get());
     const int stato = p.attendi();
@@ -304,7 +308,7 @@ TEST(dialogo, UscitaNonBloccantePienaAttende)
     };
     const double usati = secondi(dopo.ru_utime) + secondi(dopo.ru_stime) -
                          secondi(primaDelFiglio.ru_utime) - secondi(primaDelFiglio.ru_stime);
-    EXPECT_LT(usati, 1.5) << "the program used " << usati
+    EXPECT_LT(usati, 0.5) << "the program used " << usati
                           << " s of processor time while its output was full";
 }
 
@@ -325,7 +329,7 @@ TEST(dialogo, RigaEnormeConMemoriaLimitata)
     tubo in = apriTubo();
     tubo out = apriTubo();
     descrittore err = fileTemporaneo();
-    processo p({}, in.lettura.get(), out.scrittura.get(), err.get(), 64 * megabyte);
+    processo p({}, in.lettura.get(), out.scrittura.get(), err.get(), 64 * megabyte, 256 * megabyte);
     in.lettura.chiudi();
     out.scrittura.chiudi();
     std::thread scrittore([&in] {
@@ -541,6 +545,9 @@ TEST(dialogo, UgualeInOgniLocale)
     EXPECT_EQ(r.out, atteso);
     EXPECT_EQ(r.err, "");
     for (const casoErrore& caso : errori) {
+        if (HasFailure()) {
+            return;
+        }
         if (nonQui(caso).empty()) {
             controllaErrore(caso);
         }

@@ -1,11 +1,12 @@
 #include "processo.h"
 
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
 #include <csignal>
 #include <cstdlib>
-#include <stdexcept>
 #include <string>
 #include <system_error>
 #include <utility>
@@ -30,15 +31,14 @@ int esitoDi(int stato)
     return WIFEXITED(stato) ? WEXITSTATUS(stato) : 128 + WTERMSIG(stato);
 }
 
-// `esito`, unless the child was stopped for the processor time it used.
-int nonFermato(int esito)
+// `esito`, unless the child was stopped for the processor time it used:
+// then the test fails, saying so, and the result is -1.
+int nonFermato(int esito, long millisecondi)
 {
     if (esito == 128 + SIGXCPU || esito == 128 + SIGPROF) {
-        throw std::runtime_error("quarvelo used " +
-                                 (programmaInProva().emulatore.empty()
-                                      ? std::to_string(QUARVELO_PROCESSORE_MS) + " ms"
-                                      : std::to_string(QUARVELO_PROCESSORE_EMULATORE_S) + " s") +
-                                 " of processor time, and was stopped");
+        ADD_FAILURE() << "quarvelo used " << millisecondi
+                      << " ms of processor time, and was stopped";
+        return -1;
     }
     return esito;
 }
@@ -227,7 +227,7 @@ void scriviTutto(int fd, const std::string& dati)
 }
 
 processo::processo(const std::vector<std::string>& argomenti, int in, int out, int err,
-                   rlim_t limiteMemoria)
+                   rlim_t limiteMemoria, std::size_t daLeggere)
 {
     const programma& p = programmaInProva();
     std::vector<std::string> parole;
@@ -246,12 +246,17 @@ processo::processo(const std::vector<std::string>& argomenti, int in, int out, i
     std::signal(SIGPIPE, SIG_IGN);
 
     const bool nativo = p.emulatore.empty();
+    const long millisecondi =
+        (nativo ? QUARVELO_PROCESSORE_MS : QUARVELO_PROCESSORE_EMULATORE_S * 1000L) +
+        static_cast<long>(daLeggere / 1000 * 8 / 1000);
+    limiteProcessore = millisecondi;
     itimerval timer{};
-    timer.it_value.tv_sec = QUARVELO_PROCESSORE_MS / 1000;
-    timer.it_value.tv_usec = (QUARVELO_PROCESSORE_MS % 1000) * 1000;
-    // Natively the limit is a backstop, for a program that blocks SIGPROF.
-    const rlim_t secondi =
-        nativo ? QUARVELO_PROCESSORE_MS / 1000 + 2 : QUARVELO_PROCESSORE_EMULATORE_S;
+    timer.it_value.tv_sec = millisecondi / 1000;
+    timer.it_value.tv_usec = static_cast<suseconds_t>(millisecondi % 1000 * 1000);
+    // Natively the limit is a backstop, for a program that blocks SIGPROF;
+    // an emulator's, in whole seconds, is the limit itself.
+    const auto secondi =
+        static_cast<rlim_t>(nativo ? millisecondi / 1000 + 2 : (millisecondi + 999) / 1000);
     const rlimit processore{secondi, secondi + 1};
 
     pid = ::fork();
@@ -345,7 +350,7 @@ int processo::attendi(int fd, std::string& letto, const std::string& atteso)
             if (aperto) {
                 leggiDisponibile(fd, letto);
             }
-            return eInizioDi(letto, atteso) ? nonFermato(esitoDi(stato)) : -1;
+            return eInizioDi(letto, atteso) ? nonFermato(esitoDi(stato), limiteProcessore) : -1;
         }
         if (finito < 0 && errno != EINTR) {
             fallisci("waitpid");
@@ -353,9 +358,9 @@ int processo::attendi(int fd, std::string& letto, const std::string& atteso)
         if (std::chrono::steady_clock::now() > limite) {
             ::kill(figlio, SIGKILL);
             attendiFiglio(figlio);
-            throw std::runtime_error("quarvelo had not ended after " +
-                                     std::to_string(QUARVELO_ATTESA_MASSIMA) +
-                                     " s, and was killed");
+            ADD_FAILURE() << "quarvelo had not ended after " << QUARVELO_ATTESA_MASSIMA
+                          << " s, and was killed";
+            return -1;
         }
         pausa = letto.size() > prima ? std::chrono::milliseconds(1)
                                      : std::min(pausa * 2, std::chrono::milliseconds(50));

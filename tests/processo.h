@@ -2,6 +2,7 @@
 #ifndef QUARVELO_TEST_PROCESSO_H
 #define QUARVELO_TEST_PROCESSO_H
 
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -66,16 +67,22 @@ const programma& programmaInProva();
 std::string righe(const std::string& testo);
 
 // The child's standard streams are the given descriptors; -1 leaves one closed.
+// The processor time it may use stops a program that spins, and holds no
+// correct one to a speed: a run takes milliseconds of it, and a child that
+// reads `daLeggere` bytes is allowed 8 ns more for each, several times what
+// this program takes (0.14 s natively for a 256 MiB line).
 class processo {
 public:
     processo(const std::vector<std::string>& argomenti, int in, int out, int err,
-             rlim_t limiteMemoria = RLIM_INFINITY);
+             rlim_t limiteMemoria = RLIM_INFINITY, std::size_t daLeggere = 0);
     processo(const processo&) = delete;
     processo& operator=(const processo&) = delete;
     ~processo();
 
     // The exit status, or 128 plus the signal that ended the child. A child
-    // that runs for half the tests' time limit is killed, and this throws.
+    // stopped for the processor time it used, or killed after half the
+    // tests' time limit, fails the test, saying so, and the result is -1: in
+    // whatever thread this runs, nothing is thrown.
     int attendi();
     // The same, reading the child's standard output from `fd` into `letto`
     // meanwhile. A child whose output stops being the start of `atteso` (a
@@ -86,6 +93,7 @@ public:
 
 private:
     pid_t pid = -1;
+    long limiteProcessore = 0; // milliseconds
 };
 
 struct esito {
