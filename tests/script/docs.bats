@@ -97,6 +97,25 @@ dice() {
     [ "$(grep -c 'is not a text of the program' <<<"$stderr")" -eq 4 ]
 }
 
+@test "a fact stated in prose fails when wrong: the length limit, the key that closes the window, a package's path" {
+    # The man page refusing the longest line taken; the Windows guide
+    # misquoting the closing line, with any key closing the window; the
+    # README naming a .deb that scripts/package never makes.
+    sed -i 's/^Una riga di 301 byte o pi/Una riga di 300 byte o pi/' "$copia/doc/quarvelo.1.in"
+    sed -i 's/`premi invio per chiudere la finestra`/`premi un tasto per chiudere la finestra`/' "$copia/doc/windows.md"
+    sed -i 's|build/release/quarvelo_1.0.0_amd64.deb|build/quarvelo_1.0.0_amd64.deb|' "$copia/README.md"
+    controlla
+    [ "$status" -eq 1 ]
+    [ -z "$output" ]
+    riga() { grep -n "$2" "$copia/$1" | head -n 1 | cut -d: -f1; }
+    # The man page's paragraph starts a line above the sentence.
+    dice "check-docs: doc/quarvelo.1.in:$(($(riga doc/quarvelo.1.in 'Una riga di 300 byte') - 2)): says a line of 300 is refused; the program takes it, and refuses 301" \
+        "check-docs: doc/windows.md:$(riga doc/windows.md 'premi un tasto'): \`premi un tasto per chiudere la finestra\` is not a text of the program" \
+        "check-docs: doc/windows.md:$(riga doc/windows.md 'premi un tasto'): the window closes with Enter alone, as its closing line says" \
+        "check-docs: build/quarvelo_1.0.0_amd64.deb is named, but scripts/package makes no such package (version 1.0.0)"
+    [ "$(grep -c '^' <<<"$stderr")" -eq 4 ]
+}
+
 @test "a text changed in the program but not in the docs fails at each stale quote, and the README's example" {
     sed 's/le due frasi hanno lo stesso/le frasi hanno lo stesso/' "$radice/src/frasi.h" >"$copia/src/frasi.h"
     sed -i 's/la prima frase ha piu/la prima frase ne ha piu/' "$copia/src/frasi.h"
