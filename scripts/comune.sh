@@ -225,20 +225,23 @@ controllaDialogo() {
 }
 
 # controllaEsempio FILE COMMAND...: for the checks. Fails unless the example
-# dialogue that FILE shows (from its line "QUARVELO" to the verdict, less
+# dialogue that FILE shows (from the title's line to the verdict, less
 # that line's indent and any CR) is what COMMAND writes, less any CR, when
-# the lines typed there (each the line after a prompt: the terminal's echo)
-# are its input. Its files go in $scratch.
+# the lines typed there (each the line after a prompt, a line that ends in
+# a colon: the terminal's echo) are its input. Its files go in $scratch.
 controllaEsempio() {
     esempio=$1
     shift
-    tr -d '\r' <"$esempio" | awk '
-        !dentro && /^ *QUARVELO$/ { dentro = 1; match($0, /^ */); rientro = RLENGTH }
+    # The program's title, as it writes it. The example ends with the
+    # verdict, a tab and a number; a prompt is a line that ends in a colon.
+    titolo=$(printf '' | "$@" | tr -d '\r' | sed -n 1p)
+    tr -d '\r' <"$esempio" | awk -v titolo="$titolo" '
+        !dentro && $0 ~ "^ *" titolo "$" { dentro = 1; match($0, /^ */); rientro = RLENGTH }
         dentro { print substr($0, rientro + 1) }
-        dentro && /parole:/ { exit }' >"$scratch/esempio"
-    awk 'eco { print } { eco = /^inserisci .*:$/ }' "$scratch/esempio" >"$scratch/righe"
-    awk 'eco { eco = 0; next } { print; eco = /^inserisci .*:$/ }' "$scratch/esempio" >"$scratch/atteso"
-    [ -s "$scratch/righe" ] || fail "$esempio: no example dialogue from a line 'QUARVELO'"
+        dentro && /\t[0-9]+$/ { exit }' >"$scratch/esempio"
+    awk 'eco { print } { eco = /:$/ }' "$scratch/esempio" >"$scratch/righe"
+    awk 'eco { eco = 0; next } { print; eco = /:$/ }' "$scratch/esempio" >"$scratch/atteso"
+    [ -s "$scratch/righe" ] || fail "$esempio: no example dialogue from a line '$titolo' with a line typed after a prompt"
     "$@" <"$scratch/righe" | tr -d '\r' >"$scratch/scritto" || fail "$* exited with status $?"
     cmp -s "$scratch/scritto" "$scratch/atteso" ||
         fail "$esempio: the example is not what the program writes for $(paste -sd '|' "$scratch/righe"); it writes:
