@@ -155,8 +155,11 @@ async function descrizioneDelCampo(cdp) {
   return nodes[0].description?.value ?? "";
 }
 
-// A screenshot of each profile's finished dialogue goes to QUARVELO_SCHERMATE.
+// A screenshot of each profile's finished dialogue goes to QUARVELO_SCHERMATE,
+// with the text that the page shows; doc/ holds one of each, which must
+// show that text too.
 const schermate = { scrivania: "pagina.png", telefono: "pagina-telefono.png" };
+const { conTesto, testoDi } = require("./schermata.js");
 for (const profilo of Object.keys(profili)) {
   c.prova(`a screen reader is given the transcript, the program's words as the field's description and as announcements, ${profilo}`, () =>
     sullaPagina(profilo, async (d) => {
@@ -190,9 +193,18 @@ for (const profilo of Object.keys(profili)) {
       const stato = d.pag.locator("#stato");
       assert.equal(await stato.evaluate((e) => [e.localName, e.role, e.ariaLive].join()), "div,,polite");
       assert.equal(await stato.textContent(), "Programma terminato (stato di uscita 0).");
+      const mostrato = await d.pag.evaluate(() => document.body.innerText);
       if (process.env.QUARVELO_SCHERMATE) {
-        await d.pag.screenshot({ path: path.join(process.env.QUARVELO_SCHERMATE, schermate[profilo]), fullPage: true });
+        const png = await d.pag.screenshot({ fullPage: true });
+        fs.writeFileSync(path.join(process.env.QUARVELO_SCHERMATE, schermate[profilo]), conTesto(png, mostrato));
       }
+      const nelDoc = path.join(__dirname, "..", "..", "doc", schermate[profilo]);
+      assert.equal(
+        testoDi(nelDoc),
+        mostrato,
+        `doc/${schermate[profilo]} shows another page than the one built: make it anew with ` +
+          `ctest --preset web -R web.chromium-aspetto, then copy build/web/${schermate[profilo]} to doc/`,
+      );
     }));
 }
 
