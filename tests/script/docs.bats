@@ -116,6 +116,14 @@ dice() {
     [ "$(grep -c '^' <<<"$stderr")" -eq 4 ]
 }
 
+@test "a file that holds a text of the program and is not in CONTRIBUTING's list of where the texts live fails, named" {
+    printf '%s\n' '"use strict";' 'const DOMANDA = "inserisci la frase:";' >"$copia/web/test/nuovo.test.js"
+    controlla
+    [ "$status" -eq 1 ]
+    dice "check-docs: CONTRIBUTING.md: web/test/nuovo.test.js holds a text of the program, and is not in the list of where the texts live"
+    [ "$(grep -c '^' <<<"$stderr")" -eq 1 ]
+}
+
 @test "a text changed in the program but not in the docs fails at each stale quote, and the README's example" {
     sed 's/le due frasi hanno lo stesso/le frasi hanno lo stesso/' "$radice/src/frasi.h" >"$copia/src/frasi.h"
     sed -i 's/la prima frase ha piu/la prima frase ne ha piu/' "$copia/src/frasi.h"
