@@ -249,7 +249,8 @@ $(cat "$scratch/scritto")"
 }
 
 # controllaEsempioMan PAGE PROGRAM: for the checks. Fails unless the example
-# in the man page PAGE, as man shows it, is the dialogue that PROGRAM holds
+# in the man page PAGE, as man shows it (from the command to the verdict's
+# number), is the dialogue that PROGRAM holds
 # for the two sentences typed there (their lines are the terminal's echo),
 # in a UTF-8 locale and in one without an invisible character for the
 # second of two empty lines, where each line has a bar before it. Tabs and
@@ -258,7 +259,7 @@ controllaEsempioMan() {
     dialogo=$(printf 'il gatto dorme sul divano\nciao mondo\n' | "$2" | tr -s ' \t' ' ')
     for locale in C.UTF-8 C; do
         esempio=$(LC_ALL=$locale MANWIDTH=80 man -l "$1" |
-            sed -n '/^ *[|]* *[$] quarvelo$/,/parole:/p' | sed '1d; s/^ *//; s/^| \{0,1\}//; s/\xe2\x80\x8b//' |
+            sed -n '/^ *[|]* *[$] quarvelo$/,/[[:space:]][0-9][0-9]*$/p' | sed '1d; s/^ *//; s/^| \{0,1\}//; s/\xe2\x80\x8b//' |
             grep -v -x -e 'il gatto dorme sul divano' -e 'ciao mondo' | tr -s ' \t' ' ')
         [ "$esempio" = "$dialogo" ] || fail "under LC_ALL=$locale, man shows the example as
 $esempio
