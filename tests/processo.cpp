@@ -1,7 +1,5 @@
 #include "processo.h"
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
@@ -36,8 +34,8 @@ int esitoDi(int stato)
 int nonFermato(int esito, long millisecondi)
 {
     if (esito == 128 + SIGXCPU || esito == 128 + SIGPROF) {
-        ADD_FAILURE() << "quarvelo used " << millisecondi
-                      << " ms of processor time, and was stopped";
+        segnalaFallimento("quarvelo used " + std::to_string(millisecondi) +
+                          " ms of processor time, and was stopped");
         return -1;
     }
     return esito;
@@ -358,8 +356,8 @@ int processo::attendi(int fd, std::string& letto, const std::string& atteso)
         if (std::chrono::steady_clock::now() > limite) {
             ::kill(figlio, SIGKILL);
             attendiFiglio(figlio);
-            ADD_FAILURE() << "quarvelo had not ended after " << QUARVELO_ATTESA_MASSIMA
-                          << " s, and was killed";
+            segnalaFallimento("quarvelo had not ended after " +
+                              std::to_string(QUARVELO_ATTESA_MASSIMA) + " s, and was killed");
             return -1;
         }
         pausa = letto.size() > prima ? std::chrono::milliseconds(1)

@@ -51,6 +51,10 @@ descrittore fileTemporaneo(const std::string& contenuto = {});
 std::string leggiTutto(int fd);
 void scriviTutto(int fd, const std::string& dati);
 
+// Fails the running test, saying `perche`, from whatever thread; the test
+// goes on (tests/segnala.cpp).
+void segnalaFallimento(const std::string& perche);
+
 // The program under test: the build of quarvelo that these tests were
 // configured for, run through an emulator if they were given one (wine for
 // quarvelo.exe, node for quarvelo.js). QUARVELO_PROGRAMMA and
