@@ -164,6 +164,25 @@ archiviPresi() {
         dentro && /^\// { sub(/\(.*/, ""); print }' "$1" | sort -u
 }
 
+# contiene FILE PART: for the checks. FILE, less its CRs, holds the whole
+# text of the file PART.
+contiene() {
+    awk -v RS='\001' 'NR == FNR { parte = $0; next } { gsub(/\r/, ""); exit !index($0, parte) }' "$2" "$1"
+}
+
+# ricollega FOLDER TARGET DRIVER ARGS...: for the checks. Links the CMake
+# target TARGET of the build folder FOLDER again, as its link rule has it
+# (CMakeFiles/TARGET.dir/link.txt, one line) but with the compiler driver
+# DRIVER (- for the rule's own) and ARGS added, its output where ARGS say:
+# how a check asks the linker what goes into a program.
+ricollega() {
+    cartella=$1 regola=$1/CMakeFiles/$2.dir/link.txt driver=$3
+    shift 3
+    [ "$driver" != - ] || driver=$(sed 's/ .*//' "$regola")
+    resto=$(sed 's/^[^ ]* //; s/ -o [^ ]*//' "$regola")
+    (cd "$cartella" && eval "\"\$driver\" $resto \"\$@\"")
+}
+
 # zipComeUtente KIND: for the checks. Builds the ZIP of KIND (windows or
 # web) as a user does, with scripts/package on a PATH without clang-tidy,
 # in a fresh tree of the check's own, build/controlli/zip-KIND, and prints
