@@ -164,6 +164,13 @@ archiviPresi() {
         dentro && /^\// { sub(/\(.*/, ""); print }' "$1" | sort -u
 }
 
+# candidati: of `apt-cache policy NAME...` on standard input, the names that
+# apt can install, one a line: it says nothing of a name it does not know,
+# and "(none)" for one it cannot install.
+candidati() {
+    awk '/^[^ ].*:$/ { sub(/:$/, ""); nome = $0 } /^  Candidate: / && $2 != "(none)" { print nome }'
+}
+
 # contiene FILE PART: for the checks. FILE, less its CRs, holds the whole
 # text of the file PART.
 contiene() {
