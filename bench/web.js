@@ -130,7 +130,7 @@ function senzaScript(html) {
   const compresso = zlib.gzipSync(html).length;
   console.log(`page: ${byte} bytes, ${compresso} compressed (gzip); target <= 16384 compressed ${esito(compresso <= 16384)}`);
   console.log(
-    `  WebAssembly as base64 ${wasm}, script ${script}, styles ${stili}, the rest (HTML, licence, policy) ${byte - wasm - script - stili}`,
+    `  WebAssembly, a character a byte, ${wasm}, script ${script}, styles ${stili}, the rest (HTML, licence, policy) ${byte - wasm - script - stili}`,
   );
   console.log(`  before the first script (all a browser needs for the first screen): ${primaDegliScript}`);
   const [mp, mr, mc, mt] = [tempi.pagina, tempi.pronta, tempi.copia, tempi.testo].map(mediana);

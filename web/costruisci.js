@@ -16,6 +16,7 @@ const { spawnSync } = require("node:child_process");
 const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");
+const zlib = require("node:zlib");
 const esbuild = require("esbuild");
 
 const [programma, programmaNode, uscita, versione, musl, sito] = process.argv.slice(2);
@@ -26,9 +27,14 @@ if (musl === undefined) {
 const qui = (nome) => path.join(__dirname, nome);
 const leggi = (file) => fs.readFileSync(file, "utf8");
 // The scripts are plain scripts, not modules: their top-level names (the
-// glue's creaQuarvelo, linea.js's classes) stay as they are.
+// glue's creaQuarvelo, linea.js's classes) stay as they are. They are
+// written as ECMAScript 2017, what the first engines to run WebAssembly
+// parse (Chrome 57, Firefox 52, Safari 11), and any later syntax, such as
+// the glue's, is lowered to it.
 const minimo = (testo, loader) =>
-  esbuild.transformSync(testo, { loader, minify: true, charset: "utf8", legalComments: "none" }).code.trim();
+  esbuild
+    .transformSync(testo, { loader, minify: true, charset: "utf8", legalComments: "none", target: "es2017" })
+    .code.trim();
 
 const impronta = (testo) => `'sha256-${crypto.createHash("sha256").update(testo, "utf8").digest("base64")}'`;
 const html = (testo) =>
@@ -54,9 +60,25 @@ if (prima.status !== 1 || !/^quarvelo: errore di lettura dallo standard input: /
 const primoSchermo = prima.stdout;
 // Its last words are the field's description.
 const richiesta = primoSchermo.split("\n").filter((riga) => riga.trim() !== "").pop();
-// The WebAssembly beside the program's script, as base64 in a block that
-// the browser does not run.
-const wasm = fs.readFileSync(programma.replace(/\.js$/, ".wasm")).toString("base64");
+// The WebAssembly beside the program's script, in a block that the browser
+// does not run, a character for each byte: base64 would cost a fifth more
+// once compressed. A byte stands as the character of its value plus an
+// offset (the block's first character, U+0100 plus it), the one of the 256
+// that compresses best; the three values that HTML would not keep as they
+// are (NUL, CR, and "<", which could end the block) stand as U+0100 to
+// U+0102.
+const wasm = (() => {
+  const byte = fs.readFileSync(programma.replace(/\.js$/, ".wasm"));
+  const testo = (k) =>
+    String.fromCharCode(256 + k) +
+    Array.from(byte, (b) => {
+      const c = (b + k) % 256;
+      return String.fromCharCode([0, 13, 60].includes(c) ? 256 + [0, 13, 60].indexOf(c) : c);
+    }).join("");
+  const prove = Array.from({ length: 256 }, (_, k) => testo(k));
+  const compresso = prove.map((t) => zlib.gzipSync(t, { level: 9 }).length);
+  return prove[compresso.indexOf(Math.min(...compresso))];
+})();
 const modello = leggi(qui("quarvelo.html.in"));
 const licenza = html(leggi(qui("../LICENSE")));
 // The licence of the C library compiled into the program, as MUSL (musl's

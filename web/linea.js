@@ -4,8 +4,6 @@
 // of the input (Ctrl-D at its start), as a Unix terminal in canonical mode
 // feeds a program.
 
-const codifica = new TextEncoder();
-
 // The program's standard input: bytes handed over by the console,
 // read in pieces of any size, then the end.
 class ingressoTerminale {
@@ -31,7 +29,7 @@ class ingressoTerminale {
 
   // Text reaches the program as UTF-8, so the 300-byte limit is Linux's.
   consegna(testo) {
-    const byte = codifica.encode(testo);
+    const byte = new TextEncoder().encode(testo);
     if (!this.finito && byte.length > 0) {
       this.pezzi.push(byte);
       this.rispondi();

@@ -24,7 +24,7 @@ const dopoIlPrimoQuadro = (fai) => {
 // the whole page at hand a browser may run this script before it paints
 // that screen, which needs none of it: the console is set up after the
 // paint, and takes what was typed meanwhile from its field.
-dopoIlPrimoQuadro(() => {
+const imposta = () => {
   const consolle = document.getElementById("console");
   const trascrizione = document.getElementById("trascrizione");
   const campo = document.getElementById("riga");
@@ -55,19 +55,31 @@ dopoIlPrimoQuadro(() => {
 
   let corrente = null;
 
-  // The program's WebAssembly waits in the page as base64, apart from the
-  // script. It is small, so it is compiled and instantiated at once rather
-  // than on a promise: the program runs to its first read in one task.
-  let compilato = null;
-  const programma = () => {
-    if (compilato === null) {
-      const testo = document.getElementById("programma").textContent.trim();
-      const byte = Uint8Array.fromBase64
-        ? Uint8Array.fromBase64(testo)
-        : Uint8Array.from(atob(testo), (c) => c.charCodeAt(0));
-      compilato = new WebAssembly.Module(byte);
+  // The program's WebAssembly waits in the page apart from the script, a
+  // character for each byte, as costruisci.js writes it. It is small, so it
+  // is compiled and instantiated at once rather than on a promise: the
+  // program runs to its first read in one task. Chrome before 113 refuses
+  // that on the page's thread for more than 4 KiB: there it waits for the
+  // promise.
+  let modulo = null;
+  const istanza = (importazioni) => {
+    if (modulo === null) {
+      const testo = document.getElementById("programma").textContent;
+      const byte = Uint8Array.from(testo.slice(1), (c) => ((c = c.charCodeAt(0)) > 255 ? [0, 13, 60][c - 256] : c) - testo.charCodeAt(0));
+      try {
+        modulo = new WebAssembly.Module(byte);
+      } catch (errore) {
+        return WebAssembly.instantiate(byte, importazioni).then((r) => {
+          modulo = r.module;
+          return r.instance;
+        });
+      }
     }
-    return compilato;
+    try {
+      return new WebAssembly.Instance(modulo, importazioni);
+    } catch (errore) {
+      return WebAssembly.instantiate(modulo, importazioni);
+    }
   };
 
   const inVista = () => campo.scrollIntoView({ block: "nearest" });
@@ -132,9 +144,6 @@ dopoIlPrimoQuadro(() => {
   };
 
   const RIPRENDI = "Per ricominciare, premi il pulsante Ricomincia (con la tastiera: Tab, poi Invio).";
-  const SENZA_WEBASSEMBLY =
-    "Questo browser non può eseguire quarvelo: non ha WebAssembly, o lo tiene disattivato. " +
-    "Prova con un altro browser, o aggiorna questo; su iPhone e iPad, escludi la pagina dalla modalità di isolamento.";
   let avviato = false;
   function avvia() {
     // `ascoltata`: the user has sent something to this run, so what the
@@ -223,11 +232,12 @@ dopoIlPrimoQuadro(() => {
     campo.readOnly = false;
     riprendi.hidden = true;
     // Without WebAssembly (switched off, as iOS's Lockdown Mode does, or
-    // never there) the program cannot run here: the page keeps its text
-    // and says so, in words for the user rather than the engine's.
-    if (typeof WebAssembly !== "object") {
+    // never there), or the text codecs that the program's input and output
+    // go through, the program cannot run here: the page keeps its text and
+    // says so, in words for the user rather than the engine's.
+    if (!(self.WebAssembly && self.TextEncoder && self.TextDecoder)) {
       esecuzione.atteso = null;
-      esecuzione.termina(SENZA_WEBASSEMBLY, "");
+      esecuzione.termina(NON_QUI, "");
       return;
     }
     creaQuarvelo({
@@ -257,14 +267,14 @@ dopoIlPrimoQuadro(() => {
       // handed over once the glue's own script has run to its end (its
       // last lines add the hook that ends the run).
       instantiateWasm: (importazioni, ricevi) => {
-        try {
-          const istanza = new WebAssembly.Instance(programma(), importazioni);
-          // Until now the status line has said that the program is loading.
-          mostraStato("Programma in esecuzione.");
-          queueMicrotask(() => ricevi(istanza));
-        } catch (errore) {
-          nonParte(errore);
-        }
+        Promise.resolve()
+          .then(() => istanza(importazioni))
+          .then((pronta) => {
+            // Until now the status line has said that the program is loading.
+            mostraStato("Programma in esecuzione.");
+            ricevi(pronta);
+          })
+          .catch(nonParte);
         return {};
       },
     }).catch(nonParte);
@@ -367,7 +377,7 @@ dopoIlPrimoQuadro(() => {
     if (!/^insert(Text|FromPaste)$/.test(evento.inputType) || evento.isComposing || !evento.cancelable) {
       return;
     }
-    const testo = evento.data ?? evento.dataTransfer?.getData("text/plain") ?? "";
+    const testo = evento.data || (evento.dataTransfer && evento.dataTransfer.getData("text/plain")) || "";
     if (/[\r\n]/.test(testo)) {
       evento.preventDefault();
       const { value, selectionStart, selectionEnd } = campo;
@@ -401,9 +411,11 @@ dopoIlPrimoQuadro(() => {
   // observer's first call, the size at the start, finds the field empty,
   // and is let go: it would only lay the page out twice more while its
   // first frame is still being drawn.
+  // An engine older than the observer (Chrome 64, Firefox 69, Safari
+  // 13.1) hears of the window's size alone.
   let daAdattare = false;
   let iniziale = true;
-  new ResizeObserver(() => {
+  const riadatta = () => {
     if (iniziale) {
       iniziale = false;
     } else if (!daAdattare) {
@@ -413,13 +425,21 @@ dopoIlPrimoQuadro(() => {
         adatta();
       });
     }
-  }).observe(trascrizione);
+  };
+  if (self.ResizeObserver) {
+    new ResizeObserver(riadatta).observe(trascrizione);
+  } else {
+    iniziale = false;
+    addEventListener("resize", riadatta);
+  }
   // An on-screen keyboard shrinks the viewport: keep the line in sight.
-  window.visualViewport?.addEventListener("resize", () => {
-    if (document.activeElement === campo) {
-      inVista();
-    }
-  });
+  if (self.visualViewport) {
+    visualViewport.addEventListener("resize", () => {
+      if (document.activeElement === campo) {
+        inVista();
+      }
+    });
+  }
 
   // The field takes the keyboard once the program has asked, and the page
   // has shown that for a frame, so that its description already holds the
@@ -477,4 +497,19 @@ dopoIlPrimoQuadro(() => {
       daiIlCampo();
     }
   });
+};
+
+// Where the program cannot run (an engine without WebAssembly, or without
+// what else the page needs), the page says so, and what to try, rather
+// than stay on its loading line.
+const NON_QUI =
+  "Questo browser non può eseguire quarvelo: è troppo vecchio, o tiene disattivato WebAssembly. " +
+  "Prova con un altro browser, o aggiorna questo; su iPhone e iPad, escludi la pagina dalla modalità di isolamento.";
+dopoIlPrimoQuadro(() => {
+  try {
+    imposta();
+  } catch (errore) {
+    document.getElementById("riga").readOnly = true;
+    document.getElementById("stato").textContent = `${NON_QUI} (${errore})`;
+  }
 });

@@ -103,7 +103,7 @@ function trascrizioneTerminale(contenitore, omesse, { righe: massimo = 2000, qua
       righe = 0;
       tolte = 0;
       omesse.hidden = true;
-      contenitore.replaceChildren();
+      contenitore.textContent = "";
     },
   };
 }
@@ -130,7 +130,9 @@ function annunci(regione, { attendi, annulla, creaParagrafo, pausa = 50, quante 
       }, pausa);
     },
     // What was announced is done with.
-    svuota: () => regione.replaceChildren(),
+    svuota: () => {
+      regione.textContent = "";
+    },
   };
 }
 

@@ -1,14 +1,17 @@
 "use strict";
 // The built page and the site's page, read as files: the policy each
 // carries is, whole, the one it must be (its scripts and styles by their
-// own hashes, WebAssembly compiled, and nothing else), and the English
-// licence is marked as English in an Italian page.
+// own hashes, WebAssembly compiled, and nothing else); its script, and the
+// site's worker, are ECMAScript 2017; and the English licence is marked as
+// English in an Italian page.
 //   QUARVELO_PAGINA, QUARVELO_SITO: as for the other page tests
+//   NODE_PATH: where acorn is
 const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");
+const acorn = require("acorn");
 
 const impronta = (testo) => `'sha256-${crypto.createHash("sha256").update(testo, "utf8").digest("base64")}'`;
 
@@ -56,6 +59,13 @@ for (const [nome, { file, altro }] of Object.entries(pagine)) {
     assert.doesNotMatch(testo, /<[^>]+\s(on[a-z]+|style)=/);
   });
 
+  // What the first engines to run WebAssembly parse: Chrome 57, Firefox 52
+  // and Safari 11.
+  test(`${nome}: its script is ECMAScript 2017`, () => {
+    const [script] = testo.match(/<script>([^]*?)<\/script>/).slice(1);
+    assert.doesNotThrow(() => acorn.parse(script, { ecmaVersion: 2017, sourceType: "script" }));
+  });
+
   test(`${nome}: Italian, with the licence marked as English`, () => {
     assert.match(testo, /<html lang="it">/);
     const licenza = testo.match(/<pre lang="en">([^<]*)<\/pre>/);
@@ -64,3 +74,8 @@ for (const [nome, { file, altro }] of Object.entries(pagine)) {
     assert.match(licenza[1], /Permission is hereby granted/);
   });
 }
+
+test("the site's worker is ECMAScript 2017", () => {
+  const lavoratore = fs.readFileSync(path.join(process.env.QUARVELO_SITO, "sw.js"), "utf8");
+  assert.doesNotThrow(() => acorn.parse(lavoratore, { ecmaVersion: 2017, sourceType: "script" }));
+});

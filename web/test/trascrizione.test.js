@@ -33,16 +33,15 @@ class elementoFinto {
       this.figli.push(nodo);
     }
   }
-  replaceChildren() {
-    this.figli = [];
-  }
   get firstChild() {
     return this.figli[0] ?? null;
   }
   get textContent() {
     return this.testo || this.figli.map((f) => f.data).join("");
   }
+  // As the DOM's: the children go.
   set textContent(testo) {
+    this.figli = [];
     this.testo = testo;
   }
 }
