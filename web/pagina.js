@@ -1,4 +1,9 @@
 "use strict";
+// Keys typed while the page loads go to the field, not to the document:
+// autofocus takes effect only at the first rendering, which may come after
+// them. The field's description already holds the first prompt.
+document.getElementById("riga").focus();
+
 // Calls `fai` once the page has been painted: at once if it has.
 const dopoIlPrimoQuadro = (fai) => {
   if (performance.getEntriesByType("paint").length > 0) {
@@ -468,6 +473,19 @@ const imposta = () => {
     }
   };
   document.addEventListener("keydown", dai, true);
+  // A button clicks on Space's release: a letter typed while Space is
+  // still down would land on the button. Ricomincia starts at the press.
+  ricomincia.addEventListener("keydown", (evento) => {
+    if (evento.key === " ") {
+      evento.preventDefault();
+      ricomincia.click();
+    }
+  });
+  ricomincia.addEventListener("keyup", (evento) => {
+    if (evento.key === " ") {
+      evento.preventDefault();
+    }
+  });
   ricomincia.addEventListener("click", () => {
     corrente.termina("");
     // The last run's ending is old news.
@@ -485,8 +503,7 @@ const imposta = () => {
 
   avvia();
   // What was typed before the console was set up went into the field,
-  // line ends and all: the field has had the keys since the first paint
-  // (autofocus).
+  // line ends and all: the field has had the keys since this script began.
   if (campo.value !== "") {
     separa(campo.value, campo.value.length - campo.selectionEnd);
   }

@@ -5,7 +5,8 @@
 const { describe } = require("node:test");
 const assert = require("node:assert/strict");
 const c = require("./comune.js");
-const { profili, sullaPagina, incolla, appunti } = require("./chromium.js");
+const m = require("./motori.js");
+const { profili, aperti, nuovoContesto, sullaPagina, incolla, appunti } = require("./chromium.js");
 const { DOMANDA, INIZIO, chiede, dialogo, fine, finisce, solo } = require("./modello.js");
 
 // The ways a line reaches the field: each hands over `riga` and its Enter.
@@ -136,3 +137,18 @@ c.prova("a composition that commits a line end sends the line when it ends", () 
     assert.equal(await d.valuta(c.CAMPO), "due");
   }));
 
+
+c.prova("two lines typed the moment the page has loaded reach the program whole, in 20 loads of 20", async () => {
+  const contesto = await nuovoContesto(profili.scrivania);
+  try {
+    const pag = await contesto.newPage();
+    const problemi = c.sorveglia(pag, aperti.pagina.indirizzo, "warning");
+    await c.subito(m.guidaPlaywright(pag), () => pag.goto(aperti.pagina.indirizzo));
+    assert.deepEqual(problemi, []);
+  } finally {
+    await contesto.close();
+  }
+});
+
+c.prova("a letter typed while Space still holds Ricomincia goes to the new run, in 10 tries of 10", () =>
+  sullaPagina("scrivania", (d) => c.spazioTenuto(d)));

@@ -5,6 +5,8 @@
 // failed check ends its file's run. Each engine's test file supplies a
 // driver:
 //   scrivi(testo)       types text, key by key, a line feed as Enter
+//   digita(testo, pausa) the same, waiting pausa(i) ms after the i-th key
+//   giu(tasto), su(tasto) holds a key down, lets it go (not in WebKit's)
 //   premi(tasto)        "Enter", "Backspace", "Tab", "Control+d", "Control+c"
 //   clicca(selettore)   a click on the element
 //   valuta(espressione) the value of a JavaScript expression in the page
@@ -382,6 +384,42 @@ async function primaDegliScript(d, server, apri) {
   assert.equal(await d.valuta(TRASCRIZIONE), dialogo("a b c", "a"));
 }
 
+// Two lines typed the moment the page has loaded (`apri` loads it anew), a
+// key every 0 to 30 ms, as a quick pupil types: in each of `volte` loads
+// both reach the program whole, and the verdict is theirs. Typed before the
+// program's first read, both are echoed before its next prompt.
+async function subito(d, apri, volte = 20) {
+  const righe = ["è città mia", "una due"];
+  const forme = [dialogo(...righe), `${INIZIO}${righe.join("\n")}\n${chiede(DOMANDA)}${fine(...righe)}`];
+  for (let i = 1; i <= volte; i += 1) {
+    await apri();
+    // Every pause from 0 to 30 ms, in another order at each load.
+    await d.digita(`${righe.join("\n")}\n`, (k) => (k * 7 + i * 13) % 31);
+    await stato(d, FINITO);
+    const visto = await d.valuta(TRASCRIZIONE);
+    assert.ok(forme.includes(visto), `load ${i} of ${volte}: the transcript is\n${visto}`);
+  }
+}
+
+// Ricomincia pressed with Space, and a letter typed while Space is still
+// down, as a pupil who types on at once does: the letter and the rest go to
+// the new run, in each of `volte` tries.
+async function spazioTenuto(d, volte = 10) {
+  for (let i = 1; i <= volte; i += 1) {
+    await riga(d, "uno");
+    await riga(d, "uno due");
+    await stato(d, FINITO);
+    await d.premi("Tab");
+    await attendi(d, "document.activeElement.id", /^ricomincia$/);
+    await d.giu(" ");
+    await d.scrivi("t");
+    await d.su(" ");
+    await d.scrivi("re parole qui\nuno\n");
+    await stato(d, FINITO);
+    assert.equal(await d.valuta(TRASCRIZIONE), dialogo("tre parole qui", "uno"), `try ${i} of ${volte}`);
+  }
+}
+
 // On a page that has opened the site: once the worker controls it, the
 // server stops, `ricarica` reloads the page, and a whole dialogue must run
 // as before.
@@ -407,6 +445,8 @@ module.exports = {
   controllata,
   primaVisitaLeggera,
   senzaRete,
+  subito,
+  spazioTenuto,
   paginaServita,
   primaDegliScript,
   TRASCRIZIONE,

@@ -43,6 +43,20 @@ for (const { nome, prova } of c.dialoghi) {
   c.prova(nome, () => sullaPagina(aperti.pagina.indirizzo, aperti.pagina.indirizzo, prova));
 }
 
+c.prova("two lines typed the moment the page has loaded reach the program whole, in 20 loads of 20", async () => {
+  const pag = await firefox.browser.newPage();
+  try {
+    const problemi = c.sorveglia(pag, aperti.pagina.indirizzo, "warn");
+    await c.subito(m.guidaPuppeteer(pag), () => pag.goto(aperti.pagina.indirizzo));
+    assert.deepEqual(problemi, []);
+  } finally {
+    await pag.close();
+  }
+});
+
+c.prova("a letter typed while Space still holds Ricomincia goes to the new run, in 10 tries of 10", () =>
+  sullaPagina(aperti.pagina.indirizzo, aperti.pagina.indirizzo, (d) => c.spazioTenuto(d)));
+
 c.prova("the site: a first visit sends the page once, and then it holds a whole dialogue with the server gone", () => {
   const base = aperti.sito.server.indirizzo;
   return sullaPagina(base, (url) => url.startsWith(base), async (d, pag) => {

@@ -37,18 +37,31 @@ function entro(promessa, ms, perche) {
 // a driver fails after 30 s, far more than any takes.
 function conLimite(guida) {
   const limitata = { ...guida };
-  for (const nome of ["scrivi", "premi", "clicca", "valuta"]) {
+  for (const nome of Object.keys(guida).filter((n) => typeof guida[n] === "function")) {
     limitata[nome] = (...argomenti) =>
       entro(guida[nome](...argomenti), 30000, `the page did not answer ${nome} within 30 s: its script never yields`);
   }
   return limitata;
 }
 
+const dormi = (ms) => new Promise((r) => setTimeout(r, ms));
+
+// Types `testo` a key at a time, waiting `pausa(i)` ms after its i-th key.
+const aTempo = (tipo) => async (testo, pausa) => {
+  for (const [i, tasto] of [...testo].entries()) {
+    await tipo(tasto);
+    await dormi(pausa(i));
+  }
+};
+
 // The driver over a Playwright page.
 const guidaPlaywright = (pag) =>
   conLimite({
     pag,
     scrivi: (testo) => pag.keyboard.type(testo),
+    digita: aTempo((tasto) => pag.keyboard.type(tasto)),
+    giu: (tasto) => pag.keyboard.down(tasto),
+    su: (tasto) => pag.keyboard.up(tasto),
     premi: (tasto) => pag.keyboard.press(tasto),
     clicca: (selettore) => pag.click(selettore),
     valuta: (espressione) => pag.evaluate(espressione),
@@ -89,6 +102,9 @@ const tastiPuppeteer = { "Control+d": ["Control", "d"], "Control+c": ["Control",
 const guidaPuppeteer = (pag) =>
   conLimite({
     scrivi: (testo) => pag.keyboard.type(testo),
+    digita: aTempo((tasto) => pag.keyboard.type(tasto)),
+    giu: (tasto) => pag.keyboard.down(tasto),
+    su: (tasto) => pag.keyboard.up(tasto),
     premi: async (tasto) => {
       const [modificatore, lettera] = tastiPuppeteer[tasto] ?? [null, tasto];
       if (modificatore) {
@@ -166,6 +182,11 @@ function guidaSelenium(guida) {
   return conLimite({
     // A line feed in the text is the Enter key, as for the other drivers.
     scrivi: (testo) => guida.actions().sendKeys(testo.replace(/\n/g, Key.ENTER)).perform(),
+    // In one action, so that the pauses are the browser's, not the driver's.
+    digita: (testo, pausa) =>
+      [...testo]
+        .reduce((azioni, tasto, i) => azioni.sendKeys(tasto === "\n" ? Key.ENTER : tasto).pause(pausa(i)), guida.actions())
+        .perform(),
     premi: async (tasto) => {
       const t = tasti[tasto];
       if (Array.isArray(t)) {

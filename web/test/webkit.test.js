@@ -44,6 +44,20 @@ for (const { nome, prova } of c.dialoghi) {
   c.prova(nome, () => sullaPagina(aperti.pagina.indirizzo, prova));
 }
 
+c.prova("two lines typed the moment the page has loaded reach the program whole, in 20 loads of 20", async () => {
+  const guida = await webkit.sessione();
+  try {
+    const d = m.guidaSelenium(guida);
+    await c.subito(d, async () => {
+      await guida.get(aperti.pagina.indirizzo);
+      await guida.executeScript(m.RACCOGLI_ERRORI);
+    });
+    assert.deepEqual(await d.valuta("window.__errori"), []);
+  } finally {
+    await guida.quit();
+  }
+});
+
 c.prova("the site: after one visit it holds a whole dialogue with the server gone", () =>
   sullaPagina(aperti.sito.server.indirizzo, (d, guida) =>
     c.senzaRete(d, aperti.sito.server, async () => {
