@@ -95,12 +95,16 @@ function pagina(parti, testa, permessi) {
   }
   // A hash covers exactly what stands between the opening and the closing
   // tag. Compiling the WebAssembly needs 'wasm-unsafe-eval', which browsers
-  // before Chrome 97 and Safari 16 do not know: they compile it under
-  // 'unsafe-eval'. That also lets the page's own scripts evaluate strings,
-  // which they never do, and no other script can run here.
+  // before Chrome 97, Firefox 102 and Safari 16 do not know: they compile it
+  // under 'unsafe-eval'. That also lets the page's own scripts evaluate
+  // strings, which they never do, and no other script can run here. An
+  // engine that knows Trusted Types takes even that back: no string becomes
+  // code, and a script's address comes only from a policy that `permessi`
+  // names (the site's, for its worker), or from none.
   const politica = [
     "default-src 'none'",
     `script-src ${impronta(script)} 'wasm-unsafe-eval' 'unsafe-eval'`,
+    "require-trusted-types-for 'script'",
     `style-src ${[stili, stiliSenzaScript, stiliDopo].map(impronta).join(" ")}`,
     ...permessi,
     "base-uri 'none'",
@@ -129,7 +133,7 @@ function pagina(parti, testa, permessi) {
 }
 
 const parti = [qui("linea.js"), qui("trascrizione.js"), programma, qui("pagina.js")];
-fs.writeFileSync(uscita, pagina(parti, "", []));
+fs.writeFileSync(uscita, pagina(parti, "", ["trusted-types 'none'"]));
 
 if (sito !== undefined) {
   // The console's colours: the splash screen and the title bar match it.
@@ -142,7 +146,8 @@ if (sito !== undefined) {
     `<meta name="theme-color" content="${colore}">`,
   ].join("\n");
   // Its manifest, icons and worker come from the site itself; nothing else.
-  const permessi = ["img-src 'self'", "manifest-src 'self'", "worker-src 'self'"];
+  // The worker's address comes from sito.js's policy.
+  const permessi = ["img-src 'self'", "manifest-src 'self'", "worker-src 'self'", "trusted-types quarvelo"];
   const icone = ["favicon.ico", "icona-192.png", "icona-512.png", "apple-touch-icon.png"];
   const manifesto = {
     lang: "it",

@@ -5,7 +5,12 @@
 // first screen is painted and the console set up (pagina.js).
 dopoIlPrimoQuadro(() => {
   if ("serviceWorker" in navigator && window.isSecureContext && /^https?:$/.test(location.protocol)) {
+    // The page's policy takes a script's address only from this policy,
+    // which knows one: the worker's.
+    const indirizzo = self.trustedTypes
+      ? trustedTypes.createPolicy("quarvelo", { createScriptURL: () => "sw.js" }).createScriptURL("")
+      : "sw.js";
     // Without the worker the page still works; there is nothing to tell the user.
-    navigator.serviceWorker.register("sw.js").catch(() => {});
+    navigator.serviceWorker.register(indirizzo).catch(() => {});
   }
 });

@@ -10,6 +10,7 @@
 //   premi(tasto)        "Enter", "Backspace", "Tab", "Control+d", "Control+c"
 //   clicca(selettore)   a click on the element
 //   valuta(espressione) the value of a JavaScript expression in the page
+//   problemi            where there is one, what sorveglia has collected
 //   QUARVELO_PAGINA     the built page
 //   QUARVELO_SITO       the built site
 const { test, before, after } = require("node:test");
@@ -277,6 +278,32 @@ const dialoghi = [
       await riga(d, "a");
       await trascrizione(d, solo(dialogo("a b c", "a")));
       await stato(d, FINITO);
+    },
+  },
+  {
+    // The page's policy allows 'unsafe-eval' for engines that know no
+    // 'wasm-unsafe-eval'; one that knows Trusted Types evaluates no string
+    // even so, and the program still runs.
+    nome: "where the engine knows Trusted Types, no string becomes code, and the dialogue runs",
+    prova: async (d) => {
+      // In a task of the page's own: what a driver evaluates is exempt.
+      const esiti = await d.valuta(
+        "new Promise((fatto) => setTimeout(() => { const prova = (f) => { try { f(); return 'ran'; } catch (e) { return 'refused'; } }; " +
+          "fatto([typeof trustedTypes, prova(() => eval('1')), prova(() => new Function('return 1'))].join(' ')); }))",
+      );
+      const [tipo, ...refusi] = esiti.split(" ");
+      assert.deepEqual(refusi, tipo === "undefined" ? ["ran", "ran"] : ["refused", "refused"], esiti);
+      await riga(d, "a b");
+      await riga(d, "a");
+      await stato(d, FINITO);
+      assert.equal(await d.valuta(TRASCRIZIONE), dialogo("a b", "a"));
+      // Firefox tells the driver of each refusal as the page's error: these
+      // are the test's own, and no others.
+      if (d.problemi) {
+        const tenuti = d.problemi.filter((p) => !/blocked .*require-trusted-types-for/.test(p));
+        assert.ok(d.problemi.length - tenuti.length <= 2, d.problemi.join("\n"));
+        d.problemi.splice(0, Infinity, ...tenuti);
+      }
     },
   },
   // Typed with no pause after the button, in one action of the driver: no

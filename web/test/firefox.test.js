@@ -31,6 +31,7 @@ async function sullaPagina(indirizzo, ammesso, prova) {
   try {
     await pag.goto(indirizzo);
     const d = m.guidaPuppeteer(pag);
+    d.problemi = problemi;
     await c.pronta(d);
     await prova(d, pag);
     assert.deepEqual(problemi, []);

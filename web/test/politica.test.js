@@ -25,11 +25,13 @@ const direttive = (politica) =>
   );
 
 const pagine = {
-  "the page": { file: process.env.QUARVELO_PAGINA, altro: {} },
+  // No script may make a policy of Trusted Types.
+  "the page": { file: process.env.QUARVELO_PAGINA, altro: { "trusted-types": ["'none'"] } },
   "the site's page": {
     file: path.join(process.env.QUARVELO_SITO, "index.html"),
     // Its manifest, icons and worker come from the site itself.
-    altro: { "img-src": ["'self'"], "manifest-src": ["'self'"], "worker-src": ["'self'"] },
+    // Its worker's address, through the one policy that sito.js makes.
+    altro: { "img-src": ["'self'"], "manifest-src": ["'self'"], "worker-src": ["'self'"], "trusted-types": ["quarvelo"] },
   },
 };
 
@@ -50,6 +52,8 @@ for (const [nome, { file, altro }] of Object.entries(pagine)) {
       "default-src": ["'none'"],
       // 'unsafe-eval' for the browsers that do not know 'wasm-unsafe-eval'.
       "script-src": [impronta(script[0]), "'wasm-unsafe-eval'", "'unsafe-eval'"],
+      // Where Trusted Types are known, no string becomes code.
+      "require-trusted-types-for": ["'script'"],
       "style-src": stili.map(impronta),
       ...altro,
       "base-uri": ["'none'"],
