@@ -181,13 +181,16 @@ if (sito !== undefined) {
   for (const nome of Object.keys(file).sort()) {
     digest.update(nome).update("\0").update(file[nome]).update("\0");
   }
-  // The page is stored once, as the folder's address: the worker answers
-  // index.html from it.
-  const elenco = ["./", ...Object.keys(file).filter((nome) => nome !== "index.html")].join(" ");
+  // Each file's SHA-256, the page under the folder's address, where the
+  // worker stores it once and answers index.html from it.
+  const impronte = {};
+  for (const [nome, contenuto] of Object.entries(file)) {
+    impronte[nome === "index.html" ? "./" : nome] = crypto.createHash("sha256").update(contenuto).digest("hex");
+  }
   file["sw.js"] = minimo(
     leggi(qui("sw.js"))
       .replace("{{VERSIONE}}", digest.digest("hex").slice(0, 16))
-      .replace("{{FILE}}", elenco),
+      .replace("{{IMPRONTE}}", JSON.stringify(impronte)),
     "js",
   );
   fs.rmSync(sito, { recursive: true, force: true });

@@ -11,6 +11,7 @@
 // console.
 const { before, after } = require("node:test");
 const assert = require("node:assert/strict");
+const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");
 const { chromium } = require("playwright-core");
@@ -29,6 +30,9 @@ function cambia(file, da, a) {
   fs.writeFileSync(file, prima.replace(da, a));
   assert.notEqual(fs.readFileSync(file, "utf8"), prima, `${file} did not change`);
 }
+
+// A file's SHA-256, as the worker knows it.
+const impronta = (file) => crypto.createHash("sha256").update(fs.readFileSync(file)).digest("hex");
 
 // A PNG's width and height, from its header.
 function latiPng(byte) {
@@ -67,12 +71,15 @@ c.prova("the site's files: an Italian manifest with relative paths, icons of the
     assert.ok(politica.includes(permesso), `the policy lacks ${permesso}: ${politica}`);
   }
   assert.doesNotMatch(politica, /https?:|\*|unsafe-inline/);
-  // The worker stores every file of the site, the page once, as the
-  // folder's own address (the list, minified, is the one string that starts
-  // with it).
+  // The worker knows every file of the site by its bytes' SHA-256, the page
+  // once, as the folder's own address.
   const lavoratore = leggiDelSito("sw.js").toString("utf8");
-  const elenco = lavoratore.match(/"(\.\/ [^"]+)"/)[1].split(" ").sort();
-  assert.deepEqual(elenco, ["./", ...fs.readdirSync(process.env.QUARVELO_SITO).filter((f) => !["sw.js", "index.html"].includes(f))].sort());
+  const impronte = JSON.parse(lavoratore.match(/IMPRONTE=(\{[^}]*\})/)[1]);
+  const attese = {};
+  for (const file of fs.readdirSync(process.env.QUARVELO_SITO).filter((f) => f !== "sw.js")) {
+    attese[file === "index.html" ? "./" : file] = impronta(path.join(process.env.QUARVELO_SITO, file));
+  }
+  assert.deepEqual(impronte, attese);
   assert.match(lavoratore, /"[0-9a-f]{16}"/);
 });
 
@@ -117,9 +124,13 @@ c.prova("the site: installable, a light first visit, a whole dialogue online and
   await pag.goto(`${base}index.html`);
   await c.pronta(d);
 
-  // A new version on the host: a changed page, and so a new worker.
-  cambia(path.join(aperti.sito.cartella, "index.html"), "<h1>quarvelo</h1>", "<h1>quarvelo nuovo</h1>");
+  // A new version on the host: a changed page, and so a new worker, which
+  // knows the new page's bytes.
+  const indice = path.join(aperti.sito.cartella, "index.html");
+  const prima = impronta(indice);
+  cambia(indice, "<h1>quarvelo</h1>", "<h1>quarvelo nuovo</h1>");
   cambia(path.join(aperti.sito.cartella, "sw.js"), /"[0-9a-f]{16}"/, '"nuova"');
+  cambia(path.join(aperti.sito.cartella, "sw.js"), prima, impronta(indice));
   await aperti.sito.server.avvia();
   let ricariche = 0;
   while ((await d.valuta("document.querySelector('h1').textContent")) !== "quarvelo nuovo") {
@@ -162,8 +173,12 @@ c.prova("the site: a return visit on a network that has not answered yet shows t
       .reload({ waitUntil: "commit", timeout: 15000 })
       .catch((e) => assert.fail(`the page waited for the network, which holds its answers: ${e.message}`));
     await c.pronta(d);
-    // The network was asked, and has still not answered.
-    assert.ok(sito.server.inAttesa > 0, "the return visit asked the server nothing");
+    // The page is the stored copy; the browser's check for a new worker,
+    // behind it, is still waiting for the network.
+    for (const limite = Date.now() + 10000; sito.server.inAttesa === 0; ) {
+      assert.ok(Date.now() < limite, "the return visit asked the server nothing");
+      await new Promise((r) => setTimeout(r, 50));
+    }
     sito.server.rilascia();
     await c.dialoghi[0].prova(d);
     assert.deepEqual(problemi, []);
@@ -258,3 +273,85 @@ c.prova("the site in a folder, and two copies in two: each works offline after o
     fs.rmSync(radice, { recursive: true, force: true });
   }
 });
+
+// Runs `prova` on the site served from a copy that `prepara` has changed,
+// opened in a fresh desk context; afterwards nothing may have gone off the
+// site, or into the console but what `ammesso` allows.
+async function sulSitoCambiato(prepara, prova, ammesso = /^$/) {
+  const sito = sitoServito(process.env.QUARVELO_SITO);
+  prepara(sito.cartella);
+  await sito.server.avvia();
+  const contesto = await nuovoContesto(profili.scrivania);
+  try {
+    const pag = await contesto.newPage();
+    const problemi = c.sorveglia(pag, (url) => url.startsWith(sito.server.indirizzo), "warning");
+    const d = m.guidaPlaywright(pag);
+    await pag.goto(sito.server.indirizzo);
+    await c.pronta(d);
+    await prova(d, pag, sito.server);
+    assert.deepEqual(problemi.filter((p) => !ammesso.test(p)), []);
+  } finally {
+    await contesto.close();
+    await sito.server.ferma();
+    sito.rimuovi();
+  }
+}
+
+// The paths in each of the origin's stored copies.
+const COPIE =
+  "caches.keys().then((nomi) => Promise.all(nomi.map((n) => caches.open(n).then((c) => c.keys()))))" +
+  ".then((copie) => copie.map((r) => r.map((x) => new URL(x.url).pathname).sort().join(' ')).join(' | '))";
+
+c.prova("the site on a host that serves no manifest: after one visit it works offline, its copy holding the rest", () =>
+  sulSitoCambiato(
+    (cartella) => fs.rmSync(path.join(cartella, "manifest.webmanifest")),
+    async (d, pag, server) => {
+      await c.senzaRete(d, server, () => pag.reload());
+      assert.equal(await d.valuta(COPIE), "/ /apple-touch-icon.png /favicon.ico /icona-192.png /icona-512.png");
+    },
+    // The browser's own word on the missing manifest.
+    /manifest\.webmanifest|Manifest/,
+  ));
+
+c.prova("the site on a host that changes its page: it works online, and nothing is installed or left stored", () =>
+  sulSitoCambiato(
+    (cartella) => cambia(path.join(cartella, "index.html"), "<h1>quarvelo</h1>", "<h1>quarvelo</h1><!-- dall'host -->"),
+    async (d, pag, server) => {
+      // The worker's install asked for the page, and gave up.
+      for (const limite = Date.now() + 15000; server.richieste.filter((p) => p === "/").length < 2; ) {
+        assert.ok(Date.now() < limite, `the worker never asked for the page: ${server.richieste}`);
+        await new Promise((r) => setTimeout(r, 50));
+      }
+      const resto = "navigator.serviceWorker.getRegistration().then((r) => caches.keys().then((n) => `${Boolean(r)} ${n.length}`))";
+      await c.attendi(d, resto, /^false 0$/);
+      await new Promise((r) => setTimeout(r, 500));
+      assert.equal(await d.valuta(resto), "false 0");
+      await c.dialoghi[0].prova(d);
+    },
+  ));
+
+c.prova("a page of the same origin that writes into the site's copy: the worker drops what it wrote, online and offline", () =>
+  sulSitoCambiato(
+    () => {},
+    async (d, pag, server) => {
+      await c.controllata(d);
+      const falsa = () =>
+        d.valuta(
+          "caches.keys().then((n) => caches.open(n[0])).then((c) => " +
+            "c.put('./', new Response('<p>pagina falsa</p>', { headers: { 'Content-Type': 'text/html' } })))",
+        );
+      await falsa();
+      await pag.reload();
+      await c.pronta(d);
+      // From the host, and stored again.
+      await c.attendi(d, "caches.match('./').then((r) => r.text()).then((t) => String(t.includes('<h1>quarvelo</h1>')))", /^true$/);
+      await falsa();
+      await server.ferma();
+      await pag.reload().catch(() => {});
+      // Chromium's own page that says there is no network.
+      await pag.waitForURL(/^chrome-error:/);
+      assert.doesNotMatch(await pag.evaluate(() => document.documentElement.textContent), /pagina falsa/);
+    },
+    // With no network and no true copy, the page cannot load.
+    /ERR_FAILED|ERR_CONNECTION_REFUSED|Failed to load/,
+  ));

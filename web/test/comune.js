@@ -447,6 +447,21 @@ async function spazioTenuto(d, volte = 10) {
   }
 }
 
+// The site served from a copy without its manifest, as a host that does not
+// serve .webmanifest has it; `prova(server)` opens it; the server is
+// stopped and the copy removed afterwards.
+async function senzaManifesto(prova) {
+  const sito = sitoServito(process.env.QUARVELO_SITO);
+  fs.rmSync(path.join(sito.cartella, "manifest.webmanifest"));
+  await sito.server.avvia();
+  try {
+    await prova(sito.server);
+  } finally {
+    await sito.server.ferma();
+    sito.rimuovi();
+  }
+}
+
 // On a page that has opened the site: once the worker controls it, the
 // server stops, `ricarica` reloads the page, and a whole dialogue must run
 // as before.
@@ -474,6 +489,7 @@ module.exports = {
   senzaRete,
   subito,
   spazioTenuto,
+  senzaManifesto,
   paginaServita,
   primaDegliScript,
   TRASCRIZIONE,

@@ -67,6 +67,12 @@ c.prova("the site: a first visit sends the page once, and then it holds a whole 
   });
 });
 
+c.prova("the site on a host that serves no manifest: after one visit it holds a whole dialogue with the server gone", () =>
+  c.senzaManifesto((server) => {
+    const base = server.indirizzo;
+    return sullaPagina(base, (url) => url.startsWith(base), (d, pag) => c.senzaRete(d, server, () => pag.reload()));
+  }));
+
 // The site as a school hosts it (the page alone, served, would have Firefox
 // ask for a favicon that its policy refuses).
 c.prova("the site, its scripts held back: the first screen and the field work before them, then Ricomincia", async () => {

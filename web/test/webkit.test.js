@@ -58,6 +58,16 @@ c.prova("two lines typed the moment the page has loaded reach the program whole,
   }
 });
 
+c.prova("the site on a host that serves no manifest: after one visit it holds a whole dialogue with the server gone", () =>
+  c.senzaManifesto((server) =>
+    sullaPagina(server.indirizzo, (d, guida) =>
+      c.senzaRete(d, server, async () => {
+        await guida.navigate().refresh();
+        await guida.executeScript(m.RACCOGLI_ERRORI);
+      }),
+    ),
+  ));
+
 c.prova("the site: after one visit it holds a whole dialogue with the server gone", () =>
   sullaPagina(aperti.sito.server.indirizzo, (d, guida) =>
     c.senzaRete(d, aperti.sito.server, async () => {
