@@ -8,6 +8,7 @@ const fs = require("node:fs");
 const http = require("node:http");
 const path = require("node:path");
 const c = require("./comune.js");
+const m = require("./motori.js");
 const { profili, aperti, nuovoContesto, sullaPagina, appunti } = require("./chromium.js");
 const { DOMANDA, PRIMA, RIFIUTO, RIPRENDI, SECONDA, chiede, finisce, letterale } = require("./modello.js");
 
@@ -71,6 +72,34 @@ for (const profilo of ["scrivania", "telefono"]) {
       assert.equal(Object.keys(facce).length, 1, JSON.stringify(facce));
     }));
 }
+
+// The status line's first change, from loading to running, comes with no
+// key pressed: at phones' and desks' widths it must move nothing (no layout
+// shift, as the browser counts it).
+c.prova("when the program starts, nothing on the page moves, at any width", async () => {
+  for (const larghezza of [320, 360, 375, 390, 400, 412, 414, 420, 428, 480, 600, 768, 1000]) {
+    const contesto = await nuovoContesto({ ...profili.telefono, viewport: { width: larghezza, height: 800 } });
+    try {
+      await contesto.addInitScript(() => {
+        window.spostati = [];
+        new PerformanceObserver((lista) => {
+          for (const e of lista.getEntries()) {
+            window.spostati.push(`${e.value.toFixed(4)}: ${e.sources.map((s) => (s.node && (s.node.id || s.node.nodeName)) || "?").join(" ")}`);
+          }
+        }).observe({ type: "layout-shift", buffered: true });
+      });
+      const pag = await contesto.newPage();
+      await pag.goto(aperti.pagina.indirizzo);
+      const d = m.guidaPlaywright(pag);
+      await c.stato(d, /^Programma in esecuzione\.$/);
+      // Two frames, for the shift to be reported.
+      await d.valuta("new Promise((r) => requestAnimationFrame(() => requestAnimationFrame(r)))");
+      assert.deepEqual(await d.valuta("window.spostati"), [], `at ${larghezza} px`);
+    } finally {
+      await contesto.close();
+    }
+  }
+});
 
 c.prova("a tap anywhere on the console puts the keyboard in the field", () =>
   sullaPagina("telefono", async (d) => {
