@@ -75,8 +75,8 @@ c.prova("without what came after the first engines to run WebAssembly, a whole d
   }));
 
 // What the page cannot run without (WebAssembly itself is
-// chromium-dialoghi's): it keeps its first screen, says so, leaves the
-// field closed, and the keys typed go nowhere.
+// chromium-dialoghi's), taken away as well: it keeps its first screen, says
+// so, leaves the field closed, and the keys typed go nowhere.
 const NON_QUI =
   /^Questo browser non può eseguire quarvelo: è troppo vecchio, o tiene disattivato WebAssembly\. Prova con un altro browser, o aggiorna questo; su iPhone e iPad, escludi la pagina dalla modalità di isolamento\.( \(.+\))?$/;
 const senza = {
@@ -87,7 +87,7 @@ const senza = {
 };
 for (const [cosa, prima] of Object.entries(senza)) {
   c.prova(`without ${cosa}, the page says in Italian that it cannot run here, and throws nothing`, () =>
-    dopo(prima, async (d) => {
+    dopo(`${PIU_VECCHIO}\n${prima}`, async (d) => {
       const detto = await c.stato(d, NON_QUI);
       // The engine's words only for a failure that the page did not foresee.
       assert.equal(/\(Error: rotto\)$/.test(detto), cosa.includes("throws"), detto);
