@@ -63,9 +63,9 @@ const imposta = () => {
   // The program's WebAssembly waits in the page apart from the script, a
   // character for each byte, as costruisci.js writes it. It is small, so it
   // is compiled and instantiated at once rather than on a promise: the
-  // program runs to its first read in one task. Chrome before 113 refuses
-  // that on the page's thread for more than 4 KiB: there it waits for the
-  // promise.
+  // program runs to its first read in one task. Older Chrome (114 still
+  // did) refuses that for more than 4 KiB on the page's thread: there it
+  // waits for the promise.
   let modulo = null;
   const istanza = (importazioni) => {
     if (modulo === null) {

@@ -12,8 +12,8 @@ const { INIZIO } = require("./modello.js");
 
 // What those engines lack, as a script run before the page's: the DOM's and
 // the language's later functions; the paint timing that Safari 11 does not
-// have; and Chrome's refusal, before it allowed 8 MB, to compile or
-// instantiate more than 4 KiB of WebAssembly at once on the page's thread.
+// have; and older Chrome's refusal (114's still) to compile or instantiate
+// more than 4 KiB of WebAssembly at once on the page's thread.
 // Not BigInt or globalThis (Chrome 67 and 71): the driver's own scripts
 // need them.
 const PIU_VECCHIO = `(() => {
