@@ -70,7 +70,12 @@ const imposta = () => {
   const istanza = (importazioni) => {
     if (modulo === null) {
       const testo = document.getElementById("programma").textContent;
-      const byte = Uint8Array.from(testo.slice(1), (c) => ((c = c.charCodeAt(0)) > 255 ? [0, 13, 60][c - 256] : c) - testo.charCodeAt(0));
+      // A loop: Uint8Array.from with a function takes five times as long.
+      const byte = new Uint8Array(testo.length - 1);
+      for (let i = 1; i < testo.length; i += 1) {
+        const c = testo.charCodeAt(i);
+        byte[i - 1] = (c > 255 ? [0, 13, 60][c - 256] : c) - testo.charCodeAt(0);
+      }
       try {
         modulo = new WebAssembly.Module(byte);
       } catch (errore) {
