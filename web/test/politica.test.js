@@ -10,7 +10,9 @@ const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const crypto = require("node:crypto");
 const fs = require("node:fs");
+const os = require("node:os");
 const path = require("node:path");
+const { spawnSync } = require("node:child_process");
 const acorn = require("acorn");
 
 const impronta = (testo) => `'sha256-${crypto.createHash("sha256").update(testo, "utf8").digest("base64")}'`;
@@ -68,6 +70,29 @@ for (const [nome, { file, altro }] of Object.entries(pagine)) {
   test(`${nome}: its script is ECMAScript 2017`, () => {
     const [script] = testo.match(/<script>([^]*?)<\/script>/).slice(1);
     assert.doesNotThrow(() => acorn.parse(script, { ecmaVersion: 2017, sourceType: "script" }));
+  });
+
+  // Decoded as the page decodes it, then read by binaryen allowing only the
+  // first version's features.
+  test(`${nome}: its WebAssembly is of the first version, which every engine that runs WebAssembly compiles`, () => {
+    const [blocco] = testo.match(/<script type="application\/wasm" id="programma">([^<]*)<\/script>/).slice(1);
+    const byte = Buffer.alloc(blocco.length - 1);
+    for (let i = 1; i < blocco.length; i += 1) {
+      const c = blocco.charCodeAt(i);
+      byte[i - 1] = (c > 255 ? [0, 13, 60][c - 256] : c) - blocco.charCodeAt(0);
+    }
+    assert.deepEqual([...byte.subarray(0, 4)], [0, 0x61, 0x73, 0x6d], "not WebAssembly");
+    const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-wasm-"));
+    try {
+      const file = path.join(cartella, "programma.wasm");
+      fs.writeFileSync(file, byte);
+      const esito = spawnSync(process.env.QUARVELO_WASM_OPT, ["--mvp-features", file, "-o", path.join(cartella, "copia.wasm")], {
+        encoding: "utf8",
+      });
+      assert.equal(esito.status, 0, esito.stderr);
+    } finally {
+      fs.rmSync(cartella, { recursive: true, force: true });
+    }
   });
 
   test(`${nome}: Italian, with the licence marked as English`, () => {
