@@ -31,9 +31,18 @@ const leggi = (file) => fs.readFileSync(file, "utf8");
 // written as ECMAScript 2017, what the first engines to run WebAssembly
 // parse (Chrome 57, Firefox 52, Safari 11), and any later syntax, such as
 // the glue's, is lowered to it.
+// Later emscriptens' glue names globalThis (Chrome 71, Firefox 65, Safari
+// 12.1), which in a page, and in its worker, is self.
 const minimo = (testo, loader) =>
   esbuild
-    .transformSync(testo, { loader, minify: true, charset: "utf8", legalComments: "none", target: "es2017" })
+    .transformSync(testo, {
+      loader,
+      minify: true,
+      charset: "utf8",
+      legalComments: "none",
+      target: "es2017",
+      define: { globalThis: "self" },
+    })
     .code.trim();
 
 const impronta = (testo) => `'sha256-${crypto.createHash("sha256").update(testo, "utf8").digest("base64")}'`;

@@ -67,9 +67,15 @@ for (const [nome, { file, altro }] of Object.entries(pagine)) {
 
   // What the first engines to run WebAssembly parse: Chrome 57, Firefox 52
   // and Safari 11.
-  test(`${nome}: its script is ECMAScript 2017`, () => {
+  // Nor does it name what those engines lack, and the browser tests cannot
+  // take away: their drivers need it.
+  test(`${nome}: its script is ECMAScript 2017, and names no globalThis or BigInt`, () => {
     const [script] = testo.match(/<script>([^]*?)<\/script>/).slice(1);
     assert.doesNotThrow(() => acorn.parse(script, { ecmaVersion: 2017, sourceType: "script" }));
+    const nomi = [...acorn.tokenizer(script, { ecmaVersion: 2017 })]
+      .filter((t) => t.type === acorn.tokTypes.name && ["globalThis", "BigInt"].includes(t.value))
+      .map((t) => `${t.value} at ${t.start}`);
+    assert.deepEqual(nomi, []);
   });
 
   // Decoded as the page decodes it, then read by binaryen allowing only the
