@@ -2,7 +2,7 @@
 // The program's side of the page's console: its standard input, fed with
 // whole lines (Enter), what was typed so far (Ctrl-D in a line) or the end
 // of the input (Ctrl-D at its start), as a Unix terminal in canonical mode
-// feeds a program.
+// feeds a program; and the program's own bytes, as the page holds them.
 
 // The program's standard input: bytes handed over by the console,
 // read in pieces of any size, then the end.
@@ -72,6 +72,21 @@ function separaRighe(testo) {
   return { righe, resto };
 }
 
+// The program's WebAssembly from the text that the page holds it in, a
+// character for each byte, as costruisci.js writes it: the first character
+// is U+0100 plus the offset that every byte was given, and U+0100 to U+0102
+// stand for the values NUL, CR and "<". A loop: Uint8Array.from with a
+// function takes five times as long.
+function byteDelProgramma(testo) {
+  const byte = new Uint8Array(testo.length - 1);
+  const scarto = testo.charCodeAt(0);
+  for (let i = 1; i < testo.length; i += 1) {
+    const c = testo.charCodeAt(i);
+    byte[i - 1] = (c > 255 ? [0, 13, 60][c - 256] : c) - scarto;
+  }
+  return byte;
+}
+
 if (typeof module === "object") {
-  module.exports = { ingressoTerminale, separaRighe };
+  module.exports = { ingressoTerminale, separaRighe, byteDelProgramma };
 }

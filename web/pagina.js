@@ -60,22 +60,15 @@ const imposta = () => {
 
   let corrente = null;
 
-  // The program's WebAssembly waits in the page apart from the script, a
-  // character for each byte, as costruisci.js writes it. It is small, so it
-  // is compiled and instantiated at once rather than on a promise: the
-  // program runs to its first read in one task. Older Chrome (114 still
-  // did) refuses that for more than 4 KiB on the page's thread: there it
-  // waits for the promise.
+  // The program's WebAssembly waits in the page apart from the script
+  // (linea.js decodes it). It is small, so it is compiled and instantiated
+  // at once rather than on a promise: the program runs to its first read
+  // in one task. Older Chrome (114 still did) refuses that for more than 4
+  // KiB on the page's thread: there it waits for the promise.
   let modulo = null;
   const istanza = (importazioni) => {
     if (modulo === null) {
-      const testo = document.getElementById("programma").textContent;
-      // A loop: Uint8Array.from with a function takes five times as long.
-      const byte = new Uint8Array(testo.length - 1);
-      for (let i = 1; i < testo.length; i += 1) {
-        const c = testo.charCodeAt(i);
-        byte[i - 1] = (c > 255 ? [0, 13, 60][c - 256] : c) - testo.charCodeAt(0);
-      }
+      const byte = byteDelProgramma(document.getElementById("programma").textContent);
       try {
         modulo = new WebAssembly.Module(byte);
       } catch (errore) {

@@ -10,10 +10,11 @@ const { test } = require("node:test");
 const assert = require("node:assert/strict");
 const crypto = require("node:crypto");
 const fs = require("node:fs");
-const os = require("node:os");
 const path = require("node:path");
 const { spawnSync } = require("node:child_process");
 const acorn = require("acorn");
+const { byteDelProgramma } = require("../linea.js");
+const { cartellaProvvisoria } = require("./provvisoria.js");
 
 const impronta = (testo) => `'sha256-${crypto.createHash("sha256").update(testo, "utf8").digest("base64")}'`;
 
@@ -78,17 +79,13 @@ for (const [nome, { file, altro }] of Object.entries(pagine)) {
     assert.deepEqual(nomi, []);
   });
 
-  // Decoded as the page decodes it, then read by binaryen allowing only the
-  // first version's features.
+  // Decoded by the page's own decoder, then read by binaryen allowing only
+  // the first version's features.
   test(`${nome}: its WebAssembly is of the first version, which every engine that runs WebAssembly compiles`, () => {
     const [blocco] = testo.match(/<script type="application\/wasm" id="programma">([^<]*)<\/script>/).slice(1);
-    const byte = Buffer.alloc(blocco.length - 1);
-    for (let i = 1; i < blocco.length; i += 1) {
-      const c = blocco.charCodeAt(i);
-      byte[i - 1] = (c > 255 ? [0, 13, 60][c - 256] : c) - blocco.charCodeAt(0);
-    }
+    const byte = byteDelProgramma(blocco);
     assert.deepEqual([...byte.subarray(0, 4)], [0, 0x61, 0x73, 0x6d], "not WebAssembly");
-    const cartella = fs.mkdtempSync(path.join(os.tmpdir(), "quarvelo-wasm-"));
+    const cartella = cartellaProvvisoria("quarvelo-wasm-");
     try {
       const file = path.join(cartella, "programma.wasm");
       fs.writeFileSync(file, byte);
