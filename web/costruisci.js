@@ -184,22 +184,20 @@ if (sito !== undefined) {
   for (const icona of icone) {
     file[icona] = fs.readFileSync(qui(path.join("icone", icona)));
   }
-  // The worker's version is a digest of every other file: a change to any
-  // of them is a new worker.
-  const digest = crypto.createHash("sha256");
-  for (const nome of Object.keys(file).sort()) {
-    digest.update(nome).update("\0").update(file[nome]).update("\0");
-  }
   // Each file's SHA-256, the page under the folder's address, where the
   // worker stores it once and answers index.html from it.
+  const sha256 = (contenuto) => crypto.createHash("sha256").update(contenuto).digest("hex");
   const impronte = {};
   for (const [nome, contenuto] of Object.entries(file)) {
-    impronte[nome === "index.html" ? "./" : nome] = crypto.createHash("sha256").update(contenuto).digest("hex");
+    impronte[nome === "index.html" ? "./" : nome] = sha256(contenuto);
   }
+  const elenco = JSON.stringify(impronte);
+  // The worker's version is a digest of them all: a change to any file is
+  // a new worker.
   file["sw.js"] = minimo(
     leggi(qui("sw.js"))
-      .replace("{{VERSIONE}}", digest.digest("hex").slice(0, 16))
-      .replace("{{IMPRONTE}}", JSON.stringify(impronte)),
+      .replace("{{VERSIONE}}", sha256(elenco).slice(0, 16))
+      .replace("{{IMPRONTE}}", elenco),
     "js",
   );
   fs.rmSync(sito, { recursive: true, force: true });
