@@ -20,7 +20,6 @@
 // for input against BEFORE's (target: ready at most 1.05 times BEFORE at
 // slow 3G with the processor slowed 4 times, plainly and compressed).
 // Needs playwright-core on NODE_PATH and QUARVELO_CHROMIUM or /usr/bin/chromium.
-const crypto = require("node:crypto");
 const fs = require("node:fs");
 const path = require("node:path");
 const { lanciaChromium, mediana, esito } = require("./comune.js");
@@ -116,13 +115,7 @@ const copiaFatta = async (pag) => {
   // The site and, once known, the page of its text, in one folder of their own.
   const servito = async (origine) => {
     const copia = sitoServito(origine);
-    const indice = path.join(copia.cartella, "index.html");
-    // The worker knows the page by its bytes' SHA-256: the marked page's, now.
-    const impronta = () => crypto.createHash("sha256").update(fs.readFileSync(indice)).digest("hex");
-    const primaImpronta = impronta();
-    fs.writeFileSync(indice, marcata(fs.readFileSync(indice, "utf8"), '<div id="trascrizione"'));
-    const lavoratore = path.join(copia.cartella, "sw.js");
-    fs.writeFileSync(lavoratore, fs.readFileSync(lavoratore, "utf8").replace(primaImpronta, impronta()));
+    copia.cambiaPagina((testo) => marcata(testo, '<div id="trascrizione"'));
     await copia.server.avvia();
     return copia;
   };

@@ -126,11 +126,12 @@ c.prova("the site: installable, a light first visit, a whole dialogue online and
 
   // A new version on the host: a changed page, and so a new worker, which
   // knows the new page's bytes.
-  const indice = path.join(aperti.sito.cartella, "index.html");
-  const prima = impronta(indice);
-  cambia(indice, "<h1>quarvelo</h1>", "<h1>quarvelo nuovo</h1>");
+  const conosciuta = aperti.sito.cambiaPagina((testo) => {
+    assert.ok(testo.includes("<h1>quarvelo</h1>"));
+    return testo.replace("<h1>quarvelo</h1>", "<h1>quarvelo nuovo</h1>");
+  });
+  assert.ok(conosciuta, "the worker did not know the page's SHA-256");
   cambia(path.join(aperti.sito.cartella, "sw.js"), /"[0-9a-f]{16}"/, '"nuova"');
-  cambia(path.join(aperti.sito.cartella, "sw.js"), prima, impronta(indice));
   await aperti.sito.server.avvia();
   let ricariche = 0;
   while ((await d.valuta("document.querySelector('h1').textContent")) !== "quarvelo nuovo") {

@@ -157,13 +157,28 @@ class servitore {
 }
 
 // A copy of the site in `origine`, which a test may change as a host's new
-// version would, and a server for it, not yet started.
+// version would, and a server for it, not yet started. `cambiaPagina(cambia)`
+// rewrites its page as `cambia` makes it and tells the worker, which knows
+// the page by its SHA-256, the new one, as a build would; it returns
+// whether the worker knew the old one (a site built before it did knows
+// none).
 function sitoServito(origine) {
   const cartella = cartellaProvvisoria("quarvelo-sito-");
   fs.cpSync(origine, cartella, { recursive: true });
+  const sha256 = (testo) => crypto.createHash("sha256").update(testo).digest("hex");
+  const indice = path.join(cartella, "index.html");
+  const lavoratore = path.join(cartella, "sw.js");
   return {
     cartella,
     server: new servitore(cartella),
+    cambiaPagina: (cambia) => {
+      const prima = fs.readFileSync(indice, "utf8");
+      const dopo = cambia(prima);
+      fs.writeFileSync(indice, dopo);
+      const codice = fs.readFileSync(lavoratore, "utf8");
+      fs.writeFileSync(lavoratore, codice.replace(sha256(prima), sha256(dopo)));
+      return codice.includes(sha256(prima));
+    },
     rimuovi: () => fs.rmSync(cartella, { recursive: true, force: true }),
   };
 }
