@@ -6,8 +6,7 @@ const { describe } = require("node:test");
 const assert = require("node:assert/strict");
 const fs = require("node:fs");
 const c = require("./comune.js");
-const m = require("./motori.js");
-const { profili, aperti, nuovoContesto, sullaPagina, sullaPaginaCambiata, appunti } = require("./chromium.js");
+const { profili, sullaPagina, sullaPaginaCambiata, sullaPaginaPreparata, appunti } = require("./chromium.js");
 const { INIZIO, solo } = require("./modello.js");
 
 c.prova("the page is one file that allows no request off it", () => {
@@ -120,25 +119,18 @@ c.prova("a browser that does not know 'wasm-unsafe-eval' still runs the program"
 // Without WebAssembly at all (iOS's Lockdown Mode turns it off) the page
 // keeps its first screen and says, in Italian, what to do: no engine's
 // error, nothing thrown.
-c.prova("a browser without WebAssembly keeps the first screen and says what to try", async () => {
-  const contesto = await nuovoContesto(profili.scrivania);
-  try {
-    await contesto.addInitScript(() => {
+c.prova("a browser without WebAssembly keeps the first screen and says what to try", () =>
+  sullaPaginaPreparata(
+    () => {
       delete globalThis.WebAssembly;
-    });
-    const pag = await contesto.newPage();
-    const problemi = c.sorveglia(pag, aperti.pagina.indirizzo, "warning");
-    const d = m.guidaPlaywright(pag);
-    await pag.goto(aperti.pagina.indirizzo);
-    const stato = await c.stato(d, /^Questo browser non può eseguire quarvelo/);
-    assert.match(stato, /Prova con un altro browser/);
-    assert.doesNotMatch(stato, /Error|undefined|wasm/i);
-    // A moment for anything that would still wipe the screen or throw.
-    await new Promise((r) => setTimeout(r, 300));
-    assert.equal(await d.valuta(c.TRASCRIZIONE), INIZIO);
-    assert.equal(await d.valuta("document.getElementById('riga').readOnly"), true);
-    assert.deepEqual(problemi, []);
-  } finally {
-    await contesto.close();
-  }
-});
+    },
+    async (d) => {
+      const stato = await c.stato(d, /^Questo browser non può eseguire quarvelo/);
+      assert.match(stato, /Prova con un altro browser/);
+      assert.doesNotMatch(stato, /Error|undefined|wasm/i);
+      // A moment for anything that would still wipe the screen or throw.
+      await new Promise((r) => setTimeout(r, 300));
+      assert.equal(await d.valuta(c.TRASCRIZIONE), INIZIO);
+      assert.equal(await d.valuta("document.getElementById('riga').readOnly"), true);
+    },
+  ));

@@ -6,8 +6,7 @@
 // throwing nothing.
 const assert = require("node:assert/strict");
 const c = require("./comune.js");
-const m = require("./motori.js");
-const { profili, aperti, nuovoContesto } = require("./chromium.js");
+const { sullaPaginaPreparata } = require("./chromium.js");
 const { INIZIO } = require("./modello.js");
 
 // What those engines lack, as a script run before the page's: the DOM's and
@@ -47,21 +46,8 @@ const PIU_VECCHIO = `(() => {
   WebAssembly.Instance = () => rifiuta("WebAssembly.Instance");
 })();`;
 
-// Runs `prova` on the page opened from disk after `prima` has run in it;
-// afterwards nothing may have gone off the page or into its console.
-async function dopo(prima, prova) {
-  const contesto = await nuovoContesto(profili.telefono);
-  try {
-    await contesto.addInitScript(prima);
-    const pag = await contesto.newPage();
-    const problemi = c.sorveglia(pag, aperti.pagina.indirizzo, "warning");
-    await pag.goto(aperti.pagina.indirizzo);
-    await prova(m.guidaPlaywright(pag));
-    assert.deepEqual(problemi, []);
-  } finally {
-    await contesto.close();
-  }
-}
+// On a phone, as an old tablet.
+const dopo = (prima, prova) => sullaPaginaPreparata(prima, prova, "telefono");
 
 c.prova("without what came after the first engines to run WebAssembly, a whole dialogue runs, and Ricomincia", () =>
   dopo(PIU_VECCHIO, async (d) => {

@@ -71,6 +71,24 @@ async function sullaPaginaCambiata(cambia, prova) {
   }
 }
 
+// Runs `prova` on the page opened from disk in a fresh context of
+// `profilo`, after `prima` (a function or a script's text) has run in it,
+// as a browser that lacks what `prima` takes away; afterwards nothing may
+// have gone off the page or into its console.
+async function sullaPaginaPreparata(prima, prova, profilo = "scrivania") {
+  const contesto = await nuovoContesto(profili[profilo]);
+  try {
+    await contesto.addInitScript(prima);
+    const pag = await contesto.newPage();
+    const problemi = c.sorveglia(pag, aperti.pagina.indirizzo, "warning");
+    await pag.goto(aperti.pagina.indirizzo);
+    await prova(m.guidaPlaywright(pag));
+    assert.deepEqual(problemi, []);
+  } finally {
+    await contesto.close();
+  }
+}
+
 // A paste through the real clipboard, which the context must allow.
 async function incolla(d, testo) {
   await d.pag.evaluate((t) => navigator.clipboard.writeText(t), testo);
@@ -78,4 +96,4 @@ async function incolla(d, testo) {
 }
 const appunti = { permissions: ["clipboard-read", "clipboard-write"] };
 
-module.exports = { profili, aperti, nuovoContesto, sullaPagina, sullaPaginaCambiata, incolla, appunti };
+module.exports = { profili, aperti, nuovoContesto, sullaPagina, sullaPaginaCambiata, sullaPaginaPreparata, incolla, appunti };
