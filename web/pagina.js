@@ -520,11 +520,23 @@ const imposta = () => {
 const NON_QUI =
   "Questo browser non può eseguire quarvelo: è troppo vecchio, o tiene disattivato WebAssembly. " +
   "Prova con un altro browser, o aggiorna questo; su iPhone e iPad, escludi la pagina dalla modalità di isolamento.";
-dopoIlPrimoQuadro(() => {
+// The console is set up once: after the first paint, or at a key pressed
+// before it, which then finds the console's own handlers on the field (a
+// listener added while a key goes down to its target still hears it). Text
+// typed before then is in the field, but Ctrl-D and Ctrl-C would be lost.
+let impostata = false;
+const preparaConsolle = () => {
+  if (impostata) {
+    return;
+  }
+  impostata = true;
+  document.removeEventListener("keydown", preparaConsolle, true);
   try {
     imposta();
   } catch (errore) {
     document.getElementById("riga").readOnly = true;
     document.getElementById("stato").textContent = `${NON_QUI} (${errore})`;
   }
-});
+};
+document.addEventListener("keydown", preparaConsolle, true);
+dopoIlPrimoQuadro(preparaConsolle);

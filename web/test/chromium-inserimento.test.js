@@ -6,7 +6,7 @@ const { describe } = require("node:test");
 const assert = require("node:assert/strict");
 const c = require("./comune.js");
 const m = require("./motori.js");
-const { profili, aperti, nuovoContesto, sullaPagina, incolla, appunti } = require("./chromium.js");
+const { profili, aperti, nuovoContesto, sullaPagina, sullaPaginaPreparata, incolla, appunti } = require("./chromium.js");
 const { DOMANDA, INIZIO, chiede, dialogo, fine, finisce, solo } = require("./modello.js");
 
 // The ways a line reaches the field: each hands over `riga` and its Enter.
@@ -149,6 +149,35 @@ c.prova("two lines typed the moment the page has loaded reach the program whole,
     await contesto.close();
   }
 });
+
+// A first paint that comes late (a slow phone), so that the keys come
+// before the console is set up: the first key sets it up, and the console's
+// own keys, Ctrl-D here, are handled as ever.
+c.prova("keys pressed before the first paint are the console's, Ctrl-D too", () =>
+  sullaPaginaPreparata(
+    () => {
+      const tipi = performance.getEntriesByType.bind(performance);
+      performance.getEntriesByType = (tipo) => (tipo === "paint" ? [] : tipi(tipo));
+      // The page's first frame callback, which waits for the paint, a second late.
+      const quadro = window.requestAnimationFrame.bind(window);
+      let primo = true;
+      window.requestAnimationFrame = (fai) => {
+        if (primo) {
+          primo = false;
+          return setTimeout(() => quadro(fai), 1000);
+        }
+        return quadro(fai);
+      };
+    },
+    async (d) => {
+      await c.pronta(d);
+      await d.scrivi("uno due");
+      await d.premi("Control+d");
+      await d.premi("Control+d");
+      await c.stato(d, c.FINITO);
+      assert.equal(await d.valuta(c.TRASCRIZIONE), `${INIZIO}uno due${chiede(DOMANDA)}${fine("uno due", "")}`);
+    },
+  ));
 
 c.prova("a letter typed while Space still holds Ricomincia goes to the new run, in 10 tries of 10", () =>
   sullaPagina("scrivania", (d) => c.spazioTenuto(d)));
