@@ -82,7 +82,8 @@ const wasm = (() => {
     String.fromCharCode(256 + k) +
     Array.from(byte, (b) => {
       const c = (b + k) % 256;
-      return String.fromCharCode([0, 13, 60].includes(c) ? 256 + [0, 13, 60].indexOf(c) : c);
+      const fuga = [0, 13, 60].indexOf(c);
+      return String.fromCharCode(fuga < 0 ? c : 256 + fuga);
     }).join("");
   const prove = Array.from({ length: 256 }, (_, k) => testo(k));
   const compresso = prove.map((t) => zlib.gzipSync(t, { level: 9 }).length);
