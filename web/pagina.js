@@ -524,19 +524,22 @@ const NON_QUI =
 // before it, which then finds the console's own handlers on the field (a
 // listener added while a key goes down to its target still hears it). Text
 // typed before then is in the field, but Ctrl-D and Ctrl-C would be lost.
-let impostata = false;
-const preparaConsolle = () => {
-  if (impostata) {
-    return;
-  }
-  impostata = true;
-  document.removeEventListener("keydown", preparaConsolle, true);
-  try {
-    imposta();
-  } catch (errore) {
-    document.getElementById("riga").readOnly = true;
-    document.getElementById("stato").textContent = `${NON_QUI} (${errore})`;
-  }
-};
-document.addEventListener("keydown", preparaConsolle, true);
-dopoIlPrimoQuadro(preparaConsolle);
+// In a block, so that its names minify.
+{
+  let impostata = false;
+  const preparaConsolle = () => {
+    if (impostata) {
+      return;
+    }
+    impostata = true;
+    document.removeEventListener("keydown", preparaConsolle, true);
+    try {
+      imposta();
+    } catch (errore) {
+      document.getElementById("riga").readOnly = true;
+      document.getElementById("stato").textContent = `${NON_QUI} (${errore})`;
+    }
+  };
+  document.addEventListener("keydown", preparaConsolle, true);
+  dopoIlPrimoQuadro(preparaConsolle);
+}
